@@ -1,0 +1,38 @@
+#include "conio.h"
+
+#include <cassert>
+
+namespace tavelin {
+namespace {
+Devices* installed = nullptr;
+}  // namespace
+
+Console& konsol() {
+  static Console console;
+  return console;
+}
+
+void set_devices(Devices* d) { installed = d; }
+
+Devices& devices() {
+  assert(installed != nullptr && "set_devices must come first");
+  return *installed;
+}
+
+int getch() { return devices().read_key(); }
+
+int kbhit() {
+  if (!devices().key_waiting()) return 0;
+  if (devices().peek_key() == 3) devices().on_break();
+  return 1;
+}
+
+void tus_bekle(std::chrono::milliseconds timeout) { devices().wait_for_key(timeout); }
+
+void sound(unsigned hz) {
+  if (hz > 18) devices().sound(hz);
+}
+void nosound() { devices().nosound(); }
+void delay(unsigned ms) { devices().delay(ms); }
+
+}  // namespace tavelin

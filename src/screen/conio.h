@@ -1,0 +1,43 @@
+// The console operations under their classic names, on the one global console
+// model and the devices installed for it.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "console.h"
+#include "devices.h"
+#include "format.h"
+
+namespace tavelin {
+
+// The global console model every screen draws on.
+Console& konsol();
+// The devices the key, sound and clock operations use; set before the first
+// of them is called.
+void set_devices(Devices* devices);
+Devices& devices();
+
+inline void clrscr() { konsol().clrscr(); }
+inline void textbackground(int n) { konsol().textbackground(n); }
+inline void textcolor(int n) { konsol().textcolor(n); }
+inline void gotoxy(int x, int y) { konsol().gotoxy(x, y); }
+
+// Expands the format and writes it at the cursor in the current colour pair.
+template <typename... Args>
+void cprintf(std::string_view format, const Args&... args) {
+  konsol().write(format_cells(format, {FormatArg(args)...}));
+}
+
+int getch();
+// Non-zero when a key is waiting. A waiting Ctrl-C is the break key: it ends
+// the program at once, as the PC did when a key test met it.
+int kbhit();
+// Waits until a key is waiting or the time is up; the clock poll's pause.
+void tus_bekle(std::chrono::milliseconds timeout);
+
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned ms);
+
+}  // namespace tavelin

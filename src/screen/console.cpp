@@ -1,0 +1,77 @@
+#include "console.h"
+
+#include <algorithm>
+
+namespace tavelin {
+
+void Console::clrscr() {
+  cells_.fill(Cell{' ', attr_});
+  x_ = 1;
+  y_ = 1;
+}
+
+void Console::textbackground(int n) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((n & 7) << 4));
+}
+
+void Console::textcolor(int n) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (n & 0x0F) | (n & 0x80));
+}
+
+void Console::gotoxy(int x, int y) {
+  if (x < 1 || x > kColumns || y < 1 || y > kRows) return;
+  x_ = x;
+  y_ = y;
+}
+
+void Console::write(std::basic_string_view<std::uint8_t> codes) {
+  for (const std::uint8_t code : codes) put(code, false);
+}
+
+void Console::put(std::uint8_t code) { put(code, false); }
+
+void Console::write_keeping_colours(std::basic_string_view<std::uint8_t> codes) {
+  for (const std::uint8_t code : codes) put(code, true);
+}
+
+void Console::put(std::uint8_t code, bool keep_colours) {
+  switch (code) {
+    case 7:
+      ++bells_;
+      return;
+    case 8:
+      if (x_ > 1) --x_;
+      return;
+    case 10:
+      ++y_;
+      break;
+    case 13:
+      x_ = 1;
+      return;
+    default: {
+      Cell& cell = cells_[index(x_, y_)];
+      cell.code = code;
+      if (!keep_colours) cell.attr = attr_;
+      advance();
+      return;
+    }
+  }
+  if (y_ > kRows) scroll();
+}
+
+void Console::advance() {
+  if (++x_ <= kColumns) return;
+  x_ = 1;
+  if (++y_ > kRows) scroll();
+}
+
+// Rows 2–25 move up; row 25 becomes spaces in the colours its first cell had.
+void Console::scroll() {
+  const std::uint8_t last_row_attr = cells_[index(1, kRows)].attr;
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', last_row_attr});
+  x_ = 1;
+  y_ = kRows;
+}
+
+}  // namespace tavelin

@@ -1,0 +1,43 @@
+// The real terminal behind the console: the controlling terminal in raw mode,
+// the presenter that shows the console model on it, the key decoder that reads
+// it, the speaker, the clock, and the signals that must leave it intact.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "console.h"
+#include "devices.h"
+
+namespace tavelin {
+
+// There is no controlling terminal to run on.
+class NoTerminal : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Terminal : public Devices {
+ public:
+  // Opens /dev/tty, saves its modes, enters raw mode and installs the signal
+  // handling. Throws NoTerminal when there is none. Only one may be open.
+  static std::unique_ptr<Terminal> open(const Console& console);
+  ~Terminal() override;  // restores the terminal
+
+  // Makes the console's picture visible: sends what changed, in one write.
+  virtual void flush() = 0;
+  // Runs a command line through the shell and waits for it, with the
+  // terminal in its normal mode meanwhile; the result is returned, not judged.
+  virtual int run_command(const std::string& command) = 0;
+  // Gives the terminal back as it was found (modes, colours, cursor,
+  // autowrap). Harmless to call twice.
+  virtual void restore() = 0;
+  // Acts on a termination request that arrived while none could be acted on
+  // (during a companion run): restores and ends the program by it.
+  virtual void honour_pending_termination() = 0;
+  // Defers termination requests (SIGTERM, SIGHUP, SIGINT) until
+  // honour_pending_termination() while true.
+  virtual void defer_termination(bool defer) = 0;
+};
+
+}  // namespace tavelin
