@@ -12,14 +12,18 @@ Console& konsol() {
   return console;
 }
 
-void set_devices(Devices* d) { installed = d; }
+void set_devices(Devices* d) {
+  installed = d;
+}
 
 Devices& devices() {
   assert(installed != nullptr && "set_devices must come first");
   return *installed;
 }
 
-int getch() { return devices().read_key(); }
+int getch() {
+  return devices().read_key();
+}
 
 int kbhit() {
   if (!devices().key_waiting()) return 0;
@@ -27,12 +31,18 @@ int kbhit() {
   return 1;
 }
 
-void tus_bekle(std::chrono::milliseconds timeout) { devices().wait_for_key(timeout); }
+void tus_bekle(std::chrono::milliseconds timeout) {
+  devices().wait_for_key(timeout);
+}
 
 void sound(unsigned hz) {
   if (hz > 18) devices().sound(hz);
 }
-void nosound() { devices().nosound(); }
-void delay(unsigned ms) { devices().delay(ms); }
+void nosound() {
+  devices().nosound();
+}
+void delay(unsigned ms) {
+  devices().delay(ms);
+}
 
 }  // namespace tavelin

@@ -18,10 +18,18 @@ Console& konsol();
 void set_devices(Devices* devices);
 Devices& devices();
 
-inline void clrscr() { konsol().clrscr(); }
-inline void textbackground(int n) { konsol().textbackground(n); }
-inline void textcolor(int n) { konsol().textcolor(n); }
-inline void gotoxy(int x, int y) { konsol().gotoxy(x, y); }
+inline void clrscr() {
+  konsol().clrscr();
+}
+inline void textbackground(int n) {
+  konsol().textbackground(n);
+}
+inline void textcolor(int n) {
+  konsol().textcolor(n);
+}
+inline void gotoxy(int x, int y) {
+  konsol().gotoxy(x, y);
+}
 
 // Expands the format and writes it at the cursor in the current colour pair.
 template <typename... Args>

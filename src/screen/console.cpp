@@ -28,7 +28,9 @@ void Console::write(std::basic_string_view<std::uint8_t> codes) {
   for (const std::uint8_t code : codes) put(code, false);
 }
 
-void Console::put(std::uint8_t code) { put(code, false); }
+void Console::put(std::uint8_t code) {
+  put(code, false);
+}
 
 void Console::write_keeping_colours(std::basic_string_view<std::uint8_t> codes) {
   for (const std::uint8_t code : codes) put(code, true);

@@ -27,9 +27,9 @@ class Devices {
   virtual ~Devices() = default;
 
   // Keyboard: PC key codes 0–255, an extended key as 0 then its scan code.
-  virtual int read_key() = 0;                  // blocks until a code is there
-  virtual bool key_waiting() = 0;              // never blocks
-  virtual int peek_key() = 0;                  // the next code; only when one is waiting
+  virtual int read_key() = 0;      // blocks until a code is there
+  virtual bool key_waiting() = 0;  // never blocks
+  virtual int peek_key() = 0;      // the next code; only when one is waiting
   // Returns when a key is waiting or the time has passed, whichever is first.
   virtual void wait_for_key(std::chrono::milliseconds timeout) = 0;
   // Ctrl-C seen by a key test: ends the program at once. Does not return.

@@ -41,7 +41,14 @@ std::size_t parse_directive(std::string_view s, Directive& d) {
   if (i >= s.size()) return 0;
   d.conversion = s[i];
   switch (d.conversion) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's': case '%':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 's':
+    case '%':
       return i + 1;
     default:
       return 0;
@@ -57,7 +64,8 @@ CellString number_text(const Directive& d, long long n) {
     magnitude = static_cast<unsigned int>(n);  // as printf reads an unsigned int
   } else {
     negative = n < 0;
-    magnitude = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
   }
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base);
   (void)ec;

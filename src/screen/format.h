@@ -14,14 +14,14 @@ namespace tavelin {
 class FormatArg {
  public:
   enum class Kind { number, text };
-  FormatArg(int n) : kind_(Kind::number), number_(n) {}  // NOLINT: implicit on purpose
-  FormatArg(long n) : kind_(Kind::number), number_(n) {}  // NOLINT
+  FormatArg(int n) : kind_(Kind::number), number_(n) {}       // NOLINT: implicit on purpose
+  FormatArg(long n) : kind_(Kind::number), number_(n) {}      // NOLINT
   FormatArg(unsigned n) : kind_(Kind::number), number_(n) {}  // NOLINT
   FormatArg(char c) : kind_(Kind::number), number_(static_cast<unsigned char>(c)) {}  // NOLINT
-  FormatArg(std::uint8_t c) : kind_(Kind::number), number_(c) {}  // NOLINT
-  FormatArg(std::string_view s) : kind_(Kind::text), text_(s) {}  // NOLINT
-  FormatArg(const char* s) : kind_(Kind::text), text_(s ? s : "(null)") {}  // NOLINT
-  FormatArg(const std::string& s) : kind_(Kind::text), text_(s) {}  // NOLINT
+  FormatArg(std::uint8_t c) : kind_(Kind::number), number_(c) {}                      // NOLINT
+  FormatArg(std::string_view s) : kind_(Kind::text), text_(s) {}                      // NOLINT
+  FormatArg(const char* s) : kind_(Kind::text), text_(s ? s : "(null)") {}            // NOLINT
+  FormatArg(const std::string& s) : kind_(Kind::text), text_(s) {}                    // NOLINT
 
   Kind kind() const { return kind_; }
   long long number() const { return number_; }

@@ -24,7 +24,9 @@ void renk(int zemin, int yazi) {
   textcolor(yazi);
 }
 
-void go(int satir, int sutun) { gotoxy(satir, sutun); }
+void go(int satir, int sutun) {
+  gotoxy(satir, sutun);
+}
 
 void cerceve(int sutun1, int satir1, int sutun2, int satir2, unsigned char sekil) {
   struct Style {
