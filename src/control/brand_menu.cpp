@@ -1,0 +1,130 @@
+// The brand menu: the 33 brands in three columns, a highlight the arrow keys
+// move, the running clock, the date, the memory line and the banner.
+#include "catalogue.h"
+#include "conio.h"
+#include "kit.h"
+#include "platform.h"
+#include "screens.h"
+
+namespace tavelin {
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kEnter = 13;
+constexpr int kYukari = 72, kAsagi = 80, kSol = 75, kSag = 77;
+
+// Screen column of each brand column's first character.
+constexpr int sutun_x(int sayi) { return sayi == 1 ? 10 : sayi == 2 ? 36 : 62; }
+
+struct Menu {
+  int maxy, a2;
+  int sayi, x, k;
+  static constexpr int t = 4;
+
+  void yaz(int sutun, int satir) const { cprintf("%s", menu[sutun][satir][a2]); }
+
+  // Steps 6 to 9: beep, the column, the highlight, the clock caption.
+  void gecis() const {
+    renk(9, 15);
+    ses();
+    for (int y = 1; y <= maxy; ++y) {
+      go(x, y + t);
+      yaz(sayi, y);
+    }
+    renk(12, 15);
+    go(x, k + t);
+    yaz(sayi, k);
+    renk(11, 0);
+    go(15, 1);
+    cprintf("Saat:");
+  }
+
+  // The clock keeps running until a key is waiting. Between two redraws the
+  // menu sleeps until the shown second changes or a key comes.
+  static void saat_yoklamasi() {
+    for (;;) {
+      saat();
+      if (kbhit()) return;
+      tus_bekle(devices().until_next_second());
+    }
+  }
+
+  // Leaving a column: its highlighted entry is written back in white on blue.
+  void sutun_degistir(int yeni_sayi) {
+    renk(9, 15);
+    go(x, k + t);
+    yaz(sayi, k);
+    sayi = yeni_sayi;
+    x = sutun_x(sayi);
+  }
+
+  // The rows of the key table below the prefix, in their order; true when
+  // the highlight moved.
+  bool hareket(int tus) {
+    if (tus == kSag && sayi == 1) {
+      sutun_degistir(2);
+    } else if (tus == kSag && sayi == 2) {
+      sutun_degistir(3);
+    } else if (tus == kSol && sayi == 3) {
+      sutun_degistir(2);
+    } else if (tus == kSol && sayi == 2) {
+      sutun_degistir(1);
+    } else if (tus == kYukari && k == 1) {
+      k = maxy;
+    } else if (tus == kAsagi && k == maxy) {
+      k = 1;
+    } else if (tus == kYukari) {
+      --k;
+    } else if (tus == kAsagi) {
+      ++k;
+    } else {
+      return false;
+    }
+    return true;
+  }
+};
+
+Ekran model_listesine(int sayi, int k) {
+  return {Ekran::Tur::model_listesi, sayi, k, listed_count(sayi, k)};
+}
+
+}  // namespace
+
+Ekran pul(int a1, int maxy, int a2) {
+  Menu m{maxy, a2, a1, sutun_x(a1), 1};
+
+  renk(11, 15);
+  cerceve(8, 3, 73, 17, 1);
+  demo();
+  renk(11, 10);
+  go(46, 2);
+  cprintf("Ana Bellek Miktarı:%d Kbyte", platform().biosmemory());
+  tarih();
+
+  for (;;) {
+    m.gecis();
+    Menu::saat_yoklamasi();
+    for (bool yeni_gecis = false; !yeni_gecis;) {
+      int tus = getch();
+      if (tus == kEscape) return {Ekran::Tur::kapanis, 0, 0, 0};
+      if (tus == kEnter) {
+        renk(11, 10);
+        clrscr();
+        return model_listesine(m.sayi, m.k);
+      }
+      if (tus == 0) tus = getch();
+      yeni_gecis = m.hareket(tus);
+    }
+  }
+}
+
+void marka_sutunlari() {
+  for (int sayi = 1; sayi <= 3; ++sayi) {
+    for (int f = 1; f <= 11; ++f) {
+      go(sutun_x(sayi), f + 4);
+      cprintf("%s", menu[sayi][f][0]);
+    }
+  }
+}
+
+}  // namespace tavelin

@@ -1,0 +1,26 @@
+// TAVELIN: the car catalogue on the terminal.
+#include <cstdio>
+#include <memory>
+
+#include "conio.h"
+#include "posix_platform.h"
+#include "program.h"
+#include "terminal.h"
+
+int main() {
+  using namespace tavelin;
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = Terminal::open(konsol());
+  } catch (const NoTerminal& e) {
+    std::fprintf(stderr, "tavelin: %s\n", e.what());
+    return 1;
+  }
+  PosixPlatform os(*terminal);
+  set_devices(terminal.get());
+  set_platform(&os);
+  const int status = tavelin_main();
+  terminal->flush();  // the last screen stays on the terminal
+  terminal->restore();
+  return status;
+}

@@ -1,0 +1,33 @@
+// The operating-system services that start-up, shutdown and the brand menu
+// use, under the PC's names, behind one small seam that tests replace.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavelin {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // The current drive: 0 for A:, 1 for B:, 2 for C: and so on.
+  virtual int getdisk() = 0;
+  // Whether an ordinary file of this name lies in the current directory
+  // (directories, devices and the like do not count).
+  virtual bool findfirst(std::string_view name) = 0;
+  // Runs a command line through the shell and waits for it; the result is
+  // returned but nobody looks at it.
+  virtual int system(const std::string& command) = 0;
+  // Termination requests wait while a companion run is under way.
+  virtual void defer_termination(bool defer) = 0;
+  // Conventional memory in kilobytes.
+  virtual int biosmemory() = 0;
+  // Text to standard output. When that is the console, it shows at the
+  // cursor in the colours of the cells it covers.
+  virtual void printf(std::string_view text) = 0;
+};
+
+void set_platform(Platform* platform);
+Platform& platform();
+
+}  // namespace tavelin

@@ -1,0 +1,25 @@
+// The platform services on a POSIX system, with command lines run through
+// the terminal so that it is handed back in its normal mode meanwhile.
+#pragma once
+
+#include "platform.h"
+#include "posix_services.h"
+#include "terminal.h"
+
+namespace tavelin {
+
+class PosixPlatform : public Platform {
+ public:
+  explicit PosixPlatform(Terminal& terminal) : terminal_(terminal) {}
+  int getdisk() override { return current_drive(); }
+  bool findfirst(std::string_view name) override { return ordinary_file_exists(name); }
+  int system(const std::string& command) override { return terminal_.run_command(command); }
+  void defer_termination(bool defer) override;
+  int biosmemory() override { return 640; }
+  void printf(std::string_view text) override;
+
+ private:
+  Terminal& terminal_;
+};
+
+}  // namespace tavelin

@@ -1,0 +1,106 @@
+// Start-up, the control loop and shutdown.
+#include "program.h"
+
+#include <string>
+
+#include "catalogue.h"
+#include "conio.h"
+#include "kit.h"
+#include "platform.h"
+#include "screens.h"
+
+namespace tavelin {
+namespace {
+
+void printf_at(int x, int y, const char* text) {
+  go(x, y);
+  platform().printf(text);
+}
+
+// A floppy disk as the current drive is refused.
+bool surucu_testi() {
+  if (platform().getdisk() >= 2) return true;
+  renk(0, 7);
+  clrscr();
+  printf_at(10, 10, "Programi Harddiskinize Yuklemeliniz Gerekli");
+  printf_at(10, 11, "Disket Uzerindeki Programi Calistiramazsiniz");
+  return false;
+}
+
+// All three companion files must be there; the message does not say which
+// one is missing.
+bool dosya_testi() {
+  for (const char* name : {"tav1.dat", "tav2.dat", "tav3.dat"}) {
+    if (platform().findfirst(name)) continue;
+    renk(0, 7);
+    clrscr();
+    printf_at(10, 10, "Programa ait dosyalar eksik");
+    printf_at(10, 12, "Ana dosya TAVELIN.EXE");
+    printf_at(10, 14, "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
+    return false;
+  }
+  return true;
+}
+
+Ekran calistir(const Ekran& e) {
+  switch (e.a) {
+    case 1:
+      return pul1(e.a, e.b, e.c);
+    case 2:
+      return pul2(e.a, e.b, e.c);
+    default:
+      return pul3(e.a, e.b, e.c);
+  }
+}
+
+void kontrol_dongusu(Ekran ekran) {
+  for (;;) {
+    switch (ekran.tur) {
+      case Ekran::Tur::marka_menusu:
+        ekran = pul(ekran.a, ekran.b, ekran.c);
+        break;
+      case Ekran::Tur::model_listesi:
+        ekran = calistir(ekran);
+        break;
+      case Ekran::Tur::kapanis:
+        kapanis();
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+void yardimci_calistir(const char* veri_dosyasi) {
+  // A termination request waits for the third line, so the companion is
+  // never left behind under its temporary name.
+  platform().defer_termination(true);
+  platform().system("mv -n tav2.dat b.exe");
+  platform().system(std::string("./b.exe ") + veri_dosyasi);
+  platform().system("mv -n b.exe tav2.dat");
+  platform().defer_termination(false);
+}
+
+void ilk_ekran() {
+  renk(11, 15);
+  clrscr();
+  renk(9, 15);
+  marka_sutunlari();
+}
+
+void kapanis() {
+  renk(0, 7);
+  clrscr();
+  yardimci_calistir("tav3.dat");
+}
+
+int tavelin_main() {
+  if (!surucu_testi() || !dosya_testi()) return 0;
+  yardimci_calistir("tav1.dat");
+  doldur();
+  ilk_ekran();
+  kontrol_dongusu({Ekran::Tur::marka_menusu, 1, 11, 0});
+  return 0;
+}
+
+}  // namespace tavelin

@@ -1,0 +1,20 @@
+// Start-up, the control loop and shutdown.
+#pragma once
+
+namespace tavelin {
+
+// Runs the whole program on the installed console devices and platform:
+// the start-up checks, the companion run, the first screen, the screens in
+// turn, and shutdown. Returns the exit status (always 0).
+int tavelin_main();
+
+// The first screen: the brand columns on a cleared cyan screen.
+void ilk_ekran();
+
+// Clears the screen, runs the closing companion screen.
+void kapanis();
+
+// The three command lines of a companion run with the given data file.
+void yardimci_calistir(const char* veri_dosyasi);
+
+}  // namespace tavelin

@@ -1,0 +1,165 @@
+// Start-up checks, the companion runs, shutdown, and the control loop.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "control_fixture.h"
+#include "posix_services.h"
+#include "program.h"
+#include "screen_text.h"
+
+namespace tavelin {
+namespace {
+
+using testing::ScreenTest;
+using testing::ScriptEnded;
+using testing::text_from;
+
+const std::vector<std::string> kStartRun = {"mv -n tav2.dat b.exe", "./b.exe tav1.dat",
+                                            "mv -n b.exe tav2.dat"};
+const std::vector<std::string> kExitRun = {"mv -n tav2.dat b.exe", "./b.exe tav3.dat",
+                                           "mv -n b.exe tav2.dat"};
+
+bool blank_in_grey_on_black_except(const Console& c, int row_a, int row_b, int row_c) {
+  for (int y = 1; y <= kRows; ++y) {
+    for (int x = 1; x <= kColumns; ++x) {
+      const Cell& cell = c.at(x, y);
+      if (cell.attr != 0x07) return false;
+      if (y != row_a && y != row_b && y != row_c && cell.code != ' ') return false;
+    }
+  }
+  return true;
+}
+
+class Startup : public ScreenTest {};
+
+TEST_F(Startup, FloppyDrivesAreRefused) {
+  for (int drive : {0, 1}) {
+    SCOPED_TRACE(drive);
+    SetUp();
+    os.drive = drive;
+    EXPECT_EQ(tavelin_main(), 0);
+    EXPECT_EQ(text_from(c(), 10, 10, 43), "Programi Harddiskinize Yuklemeliniz Gerekli");
+    EXPECT_EQ(text_from(c(), 10, 11, 44), "Disket Uzerindeki Programi Calistiramazsiniz");
+    EXPECT_TRUE(blank_in_grey_on_black_except(c(), 10, 11, 11));
+    EXPECT_EQ(os.calls, std::vector<std::string>{"getdisk"});  // no search, no command
+  }
+}
+
+TEST_F(Startup, AnyMissingCompanionStopsTheStart) {
+  for (const char* missing : {"tav1.dat", "tav2.dat", "tav3.dat"}) {
+    SCOPED_TRACE(missing);
+    SetUp();
+    os.files.erase(missing);
+    EXPECT_EQ(tavelin_main(), 0);
+    EXPECT_EQ(text_from(c(), 10, 10, 27), "Programa ait dosyalar eksik");
+    EXPECT_EQ(text_from(c(), 10, 12, 21), "Ana dosya TAVELIN.EXE");
+    EXPECT_EQ(text_from(c(), 10, 14, 48), "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
+    EXPECT_TRUE(blank_in_grey_on_black_except(c(), 10, 12, 14));
+    EXPECT_TRUE(os.commands().empty());
+    EXPECT_EQ(os.calls.back(), std::string("findfirst ") + missing);  // searched in order
+    EXPECT_EQ(beeps(), 0);
+  }
+}
+
+TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
+  os.files.erase("tav2.dat");
+  os.stdout_is_console = false;
+  EXPECT_EQ(tavelin_main(), 0);
+  EXPECT_EQ(os.redirected,
+            "Programa ait dosyalar eksikAna dosya TAVELIN.EXE"
+            "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
+  EXPECT_TRUE(blank_in_grey_on_black_except(c(), 0, 0, 0));
+
+  SetUp();
+  os.drive = 0;
+  os.stdout_is_console = false;
+  EXPECT_EQ(tavelin_main(), 0);
+  EXPECT_EQ(os.redirected,
+            "Programi Harddiskinize Yuklemeliniz GerekliDisket Uzerindeki Programi "
+            "Calistiramazsiniz");
+}
+
+TEST_F(Startup, CompanionRunsAtStartAndAtExit) {
+  dev.keys({0, 80, 13, 0, 80, 27, 27});  // open a brand, leave it, leave the menu
+  EXPECT_EQ(tavelin_main(), 0);
+  std::vector<std::string> want = kStartRun;
+  want.insert(want.end(), kExitRun.begin(), kExitRun.end());
+  EXPECT_EQ(os.commands(), want);
+  // Termination requests wait for the whole of each run.
+  std::vector<std::string> order;
+  for (const auto& call : os.calls) {
+    if (call == "defer" || call == "undefer" || call.rfind("system", 0) == 0) order.push_back(call);
+  }
+  EXPECT_EQ(order.front(), "defer");
+  EXPECT_EQ(order[4], "undefer");
+  EXPECT_EQ(order[5], "defer");
+  EXPECT_EQ(order.back(), "undefer");
+  // Shutdown cleared the screen in grey on black before the closing run.
+  EXPECT_TRUE(blank_in_grey_on_black_except(c(), 0, 0, 0));
+  EXPECT_EQ(c().wherex(), 1);
+  EXPECT_EQ(c().wherey(), 1);
+}
+
+TEST_F(Startup, AFailingCompanionChangesNothing) {
+  os.command_result = 127;
+  dev.keys({0, 77});
+  EXPECT_THROW(tavelin_main(), ScriptEnded);  // still in the brand menu
+  EXPECT_EQ(os.commands(), kStartRun);
+  EXPECT_EQ(text_from(c(), 36, 5, 13), "JAGUAR.......");
+  EXPECT_EQ(c().at(36, 5).attr, attribute(12, 15));
+}
+
+// Keys for many trips between the menu and a browser, generated rather than
+// scripted so the test itself holds no growing state.
+class RoundTrips : public testing::ScriptedDevices {
+ public:
+  explicit RoundTrips(long trips) : trips_(trips) {}
+  int read_key() override {
+    if (step_ == 2 * kWarmUp) heap_after_warm_up = heap_in_use();
+    if (step_ >= 2 * trips_) return step_++ == 2 * trips_ ? 27 : throw ScriptEnded{};
+    return (step_++ % 2 == 0) ? 13 : 27;
+  }
+  bool key_waiting() override { return true; }
+  int peek_key() override { return step_ % 2 == 0 ? 13 : 27; }
+  static std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+  static constexpr long kWarmUp = 100;
+  std::size_t heap_after_warm_up = 0;
+
+ private:
+  long step_ = 0;
+  long trips_;
+};
+
+TEST_F(Startup, HundredThousandRoundTripsUseNoMoreMemory) {
+  RoundTrips trips(100'000);
+  set_devices(&trips);
+  EXPECT_EQ(tavelin_main(), 0);
+  EXPECT_EQ(RoundTrips::heap_in_use(), trips.heap_after_warm_up);
+  EXPECT_EQ(os.commands().size(), 6u);
+}
+
+TEST(PosixServices, OnlyOrdinaryFilesCountAsFound) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tavelin-files-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "tav2.dat");
+  std::ofstream(dir / "tav1.dat") << "x";
+  ASSERT_EQ(mkfifo((dir / "tav3.dat").c_str(), 0600), 0);
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  EXPECT_TRUE(ordinary_file_exists("tav1.dat"));
+  EXPECT_FALSE(ordinary_file_exists("tav2.dat"));  // a directory
+  EXPECT_FALSE(ordinary_file_exists("tav3.dat"));  // a named pipe
+  EXPECT_FALSE(ordinary_file_exists("b.exe"));
+  EXPECT_EQ(current_drive(), 2);  // a temporary directory is no floppy disk
+  std::filesystem::current_path(here);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavelin

@@ -1,0 +1,57 @@
+// A platform for in-process tests: the drive and the files are set by the
+// test, command lines and standard output are recorded.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conio.h"
+#include "cp857.h"
+#include "platform.h"
+
+namespace tavelin::testing {
+
+class FakePlatform : public Platform {
+ public:
+  int getdisk() override {
+    calls.push_back("getdisk");
+    return drive;
+  }
+  bool findfirst(std::string_view name) override {
+    calls.push_back("findfirst " + std::string(name));
+    return files.count(std::string(name)) != 0;
+  }
+  int system(const std::string& command) override {
+    calls.push_back("system " + command);
+    return command_result;
+  }
+  void defer_termination(bool defer) override {
+    calls.push_back(defer ? "defer" : "undefer");
+  }
+  int biosmemory() override { return 640; }
+  void printf(std::string_view text) override {
+    if (stdout_is_console) {
+      konsol().write_keeping_colours(to_cells(text));
+    } else {
+      redirected += text;
+    }
+  }
+
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+      if (c.rfind("system ", 0) == 0) out.push_back(c.substr(7));
+    }
+    return out;
+  }
+
+  int drive = 2;
+  std::set<std::string> files{"tav1.dat", "tav2.dat", "tav3.dat"};
+  int command_result = 0;
+  bool stdout_is_console = true;
+  std::string redirected;
+  std::vector<std::string> calls;
+};
+
+}  // namespace tavelin::testing
