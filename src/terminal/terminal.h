@@ -3,12 +3,14 @@
 // it, the speaker, the clock, and the signals that must leave it intact.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "console.h"
 #include "devices.h"
+#include "presenter.h"
 
 namespace tavelin {
 
@@ -20,7 +22,8 @@ class NoTerminal : public std::runtime_error {
 class Terminal : public Devices {
  public:
   // Opens /dev/tty, saves its modes, enters raw mode and installs the signal
-  // handling. Throws NoTerminal when there is none. Only one may be open.
+  // handling. Throws NoTerminal when there is none. Only one may be open
+  // (std::logic_error otherwise).
   static std::unique_ptr<Terminal> open(const Console& console);
   ~Terminal() override;  // restores the terminal
 
@@ -35,9 +38,15 @@ class Terminal : public Devices {
   // Acts on a termination request that arrived while none could be acted on
   // (during a companion run): restores and ends the program by it.
   virtual void honour_pending_termination() = 0;
-  // Defers termination requests (SIGTERM, SIGHUP, SIGINT) until
+  // Defers termination requests (SIGTERM, SIGHUP, SIGINT, SIGQUIT) until
   // honour_pending_termination() while true.
   virtual void defer_termination(bool defer) = 0;
+
+  // The terminal's size as last read: at opening, on a resize, on resuming.
+  virtual TermSize size() const = 0;
+  // What ending at end of input or a hang-up does after the restore: by
+  // default nothing more; the program then exits with status 0.
+  virtual void set_end_of_input(std::function<void()> action) = 0;
 };
 
 }  // namespace tavelin

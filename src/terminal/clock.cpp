@@ -1,0 +1,52 @@
+#include "clock.h"
+
+#include <algorithm>
+
+namespace tavelin {
+namespace {
+
+std::tm local(std::time_t seconds) {
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  return parts;
+}
+
+template <typename T>
+T narrow(int value) {
+  return static_cast<T>(value);
+}
+
+}  // namespace
+
+WallTime wall_now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {now.tv_sec, now.tv_nsec};
+}
+
+TimeOfDay time_of_day(WallTime t) {
+  const std::tm parts = local(t.seconds);
+  TimeOfDay time;
+  time.ti_hour = narrow<std::uint8_t>(parts.tm_hour);
+  time.ti_min = narrow<std::uint8_t>(parts.tm_min);
+  time.ti_sec = narrow<std::uint8_t>(std::min(parts.tm_sec, 59));  // a leap second shows as :59
+  time.ti_hund = narrow<std::uint8_t>(static_cast<int>(t.nanoseconds / 10'000'000));
+  return time;
+}
+
+Date date_of(WallTime t) {
+  const std::tm parts = local(t.seconds);
+  Date date;
+  date.da_year = narrow<std::int16_t>(parts.tm_year + 1900);
+  date.da_mon = narrow<std::uint8_t>(parts.tm_mon + 1);
+  date.da_day = narrow<std::uint8_t>(parts.tm_mday);
+  return date;
+}
+
+std::chrono::milliseconds until_second_after(WallTime t) {
+  constexpr long kMillion = 1'000'000;
+  const long left = (1'000'000'000 - t.nanoseconds + kMillion - 1) / kMillion;
+  return std::chrono::milliseconds(std::max(1L, left));
+}
+
+}  // namespace tavelin

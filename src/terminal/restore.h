@@ -1,0 +1,28 @@
+// The one routine that gives the terminal back, and the little state it needs,
+// kept where a signal handler can reach it. Everything here is
+// async-signal-safe.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace tavelin {
+
+// Sent on leaving raw mode: default colours, autowrap on, cursor visible.
+inline constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+// The terminal `restore_terminal` works on, and the modes it goes back to.
+// The modes are copied before the terminal counts as changed.
+void arm_restore(int fd, const termios& original) noexcept;
+void disarm_restore() noexcept;
+
+// Raw mode is on, or the speaker sounds: there is something to undo.
+void note_raw(bool raw) noexcept;
+void note_sounding(bool sounding) noexcept;
+
+// Silences the speaker, sends the leave sequence and sets the saved modes,
+// each only if it is needed. Idempotent; safe in a signal handler.
+void restore_terminal() noexcept;
+
+}  // namespace tavelin

@@ -1,0 +1,186 @@
+#include "signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "restore.h"
+
+namespace tavelin {
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kNoteSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+volatile std::sig_atomic_t termination = 0;
+volatile std::sig_atomic_t suspend = 0;
+volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
+
+struct Saved {
+  bool installed = false;
+  struct sigaction action {};
+};
+Saved saved[NSIG];
+std::terminate_handler previous_terminate = nullptr;
+
+// A crash by stack overflow still needs a stack to restore the terminal on.
+alignas(16) char crash_stack[64 * 1024];
+stack_t previous_stack{};
+
+void wake() noexcept {
+  const int saved_errno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+extern "C" void on_termination(int signo) {
+  if (termination == 0) termination = signo;
+  wake();
+}
+
+extern "C" void on_note(int signo) {
+  if (signo == SIGTSTP) suspend = 1;
+  if (signo == SIGCONT) resumed = 1;
+  if (signo == SIGWINCH) resized = 1;
+  wake();
+}
+
+extern "C" void on_crash(int signo) {
+  restore_terminal();
+  // SA_NODEFER and SA_RESETHAND: the raise meets the default action at once.
+  ::raise(signo);
+}
+
+void on_terminate() {
+  restore_terminal();
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+struct sigaction handled_by(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);
+  return action;
+}
+
+void install(int signo, void (*handler)(int), int flags) {
+  const struct sigaction action = handled_by(handler, flags);
+  Saved& slot = saved[signo];
+  slot.installed = ::sigaction(signo, &action, &slot.action) == 0;
+}
+
+bool ignored_now(int signo) {
+  struct sigaction current {};
+  return ::sigaction(signo, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void set_default(int signo) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signo, &action, nullptr);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  termination = 0;
+  suspend = 0;
+  resumed = 0;
+  resized = 0;
+  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  ::sigaltstack(&stack, &previous_stack);
+
+  for (int signo : kTerminationSignals) {
+    // Ignored from the start (nohup, a background job): the caller's wish.
+    if (!ignored_now(signo)) install(signo, on_termination, SA_RESTART);
+  }
+  // Without job control around (stop ignored from the start) nothing stops.
+  stop_allowed_ = !ignored_now(SIGTSTP);
+  for (int signo : kNoteSignals) {
+    if (signo != SIGTSTP || stop_allowed_) install(signo, on_note, SA_RESTART);
+  }
+  for (int signo : kCrashSignals) install(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
+  previous_terminate = std::set_terminate(on_terminate);
+}
+
+SignalWatch::~SignalWatch() {
+  std::set_terminate(previous_terminate);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (saved[signo].installed) ::sigaction(signo, &saved[signo].action, nullptr);
+    saved[signo] = {};
+  }
+  ::sigaltstack(&previous_stack, nullptr);
+  for (int& fd : wake_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+int SignalWatch::wake_fd() const {
+  return wake_pipe[0];
+}
+
+void SignalWatch::drain() {
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+int SignalWatch::pending_termination() const {
+  return termination;
+}
+
+namespace {
+bool take(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+}  // namespace
+
+bool SignalWatch::take_suspend() {
+  return take(suspend);
+}
+bool SignalWatch::take_continue() {
+  return take(resumed);
+}
+bool SignalWatch::take_resize() {
+  return take(resized);
+}
+
+void SignalWatch::stop_by_default(bool by_default) {
+  if (!stop_allowed_) return;
+  if (by_default) {
+    set_default(SIGTSTP);
+  } else {
+    const struct sigaction action = handled_by(on_note, SA_RESTART);
+    ::sigaction(SIGTSTP, &action, nullptr);
+  }
+}
+
+void die_by_signal(int signo) {
+  set_default(signo);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signo);
+  std::_Exit(128 + signo);  // a signal whose default is not to end
+}
+
+}  // namespace tavelin

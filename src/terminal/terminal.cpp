@@ -1,0 +1,240 @@
+#include "terminal.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "clock.h"
+#include "keys.h"
+#include "restore.h"
+#include "signals.h"
+#include "speaker.h"
+#include "tty.h"
+
+namespace tavelin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes taken from the terminal in one read.
+constexpr std::size_t kReadChunk = 4096;
+
+std::atomic<bool> one_open{false};
+
+// An exit that skips the Terminal's destructor still gives the terminal back.
+void restore_at_exit() {
+  restore_terminal();
+}
+
+// The poll timeout that reaches `limit` without waking early; -1 for none.
+int poll_timeout(std::optional<Clock::time_point> limit) {
+  if (!limit) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*limit - Clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
+}
+
+std::optional<Clock::time_point> earlier(std::optional<Clock::time_point> a,
+                                         std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+void sleep_for(std::chrono::milliseconds span) {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  const long long ns = until.tv_nsec + static_cast<long long>(span.count()) * 1'000'000;
+  until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
+  until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+class TtyTerminal final : public Terminal {
+ public:
+  explicit TtyTerminal(const Console& console) : console_(console), speaker_(tty_.fd()) {
+    static const bool registered = std::atexit(restore_at_exit) == 0;
+    (void)registered;
+    tty_.enter_raw();
+    size_ = tty_.size();
+  }
+  ~TtyTerminal() override { restore(); }
+
+  int read_key() override {
+    flush();
+    while (!decoder_.has_key()) pump(std::nullopt);
+    return decoder_.next();
+  }
+
+  bool key_waiting() override {
+    flush();
+    if (!decoder_.has_key()) pump(Clock::now());
+    return decoder_.has_key();
+  }
+
+  int peek_key() override {
+    while (!decoder_.has_key()) pump(std::nullopt);
+    return decoder_.peek();
+  }
+
+  void wait_for_key(std::chrono::milliseconds timeout) override {
+    flush();
+    const auto until = Clock::now() + timeout;
+    while (!decoder_.has_key() && Clock::now() < until) pump(until);
+  }
+
+  [[noreturn]] void on_break() override {
+    restore();
+    die_by_signal(SIGINT);
+  }
+
+  void sound(unsigned hz) override { speaker_.start(hz); }
+  void nosound() override { speaker_.stop(); }
+  bool audible() const override { return speaker_.audible(); }
+  void delay(unsigned ms) override {
+    flush();
+    sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  TimeOfDay gettime() override { return time_of_day(wall_now()); }
+  Date getdate() override { return date_of(wall_now()); }
+  std::chrono::milliseconds until_next_second() override { return until_second_after(wall_now()); }
+
+  void flush() override {
+    const std::string bytes = presenter_.frame(console_, size_);
+    if (!bytes.empty()) tty_.write_all(bytes);
+  }
+
+  int run_command(const std::string& command) override {
+    flush();
+    restore();
+    signals_.stop_by_default(true);
+    const int status = std::system(command.c_str());
+    signals_.stop_by_default(false);
+    take_back();
+    act_on_signals();
+    return status;
+  }
+
+  void restore() override { tty_.leave_raw(); }
+
+  void honour_pending_termination() override {
+    if (const int signo = signals_.pending_termination()) terminate_by(signo);
+  }
+
+  void defer_termination(bool defer) override { deferred_ = defer; }
+
+  TermSize size() const override { return size_; }
+
+  void set_end_of_input(std::function<void()> action) override {
+    end_of_input_ = std::move(action);
+  }
+
+ private:
+  // Waits for input, a signal or `until` (none: as long as it takes), then
+  // handles what came: signals first, then bytes, then the decoder's clock.
+  void pump(std::optional<Clock::time_point> until) {
+    pollfd watched[2] = {{tty_.fd(), POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
+    const int ready = ::poll(watched, 2, poll_timeout(earlier(decoder_.deadline(), until)));
+    if (ready > 0 && watched[1].revents != 0) signals_.drain();
+    act_on_signals();
+    if (ready > 0 && watched[0].revents != 0) read_input(watched[0].revents);
+    decoder_.tick(Clock::now());
+    if (decoder_.take_suspend_request()) suspend();
+  }
+
+  void read_input(short events) {
+    char bytes[kReadChunk];
+    const long count = tty_.read_some(bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.feed({bytes, static_cast<std::size_t>(count)}, Clock::now());
+    } else if (count == 0 || (events & (POLLHUP | POLLERR | POLLNVAL))) {
+      // Never poll a dead terminal again: it would be ready for ever.
+      end_of_input();
+    }
+  }
+
+  void act_on_signals() {
+    if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
+      terminate_by(signo);
+    }
+    if (signals_.take_continue()) repaint_after(true);
+    if (signals_.take_resize()) repaint_after(false);
+    if (signals_.take_suspend()) suspend();
+  }
+
+  // Raw mode again, the size re-read and the picture redrawn whole.
+  void take_back() {
+    tty_.enter_raw();
+    size_ = tty_.size();
+    presenter_.invalidate();
+  }
+
+  void repaint_after(bool modes_lost) {
+    if (modes_lost) {
+      take_back();
+    } else {
+      size_ = tty_.size();
+      presenter_.invalidate();
+    }
+    flush();
+  }
+
+  void suspend() {
+    if (!signals_.stop_allowed()) return;
+    restore();
+    // SIGSTOP rather than SIGTSTP: a stop signal's default action is
+    // dropped in an orphaned process group, and the stop must happen.
+    ::raise(SIGSTOP);
+    signals_.take_continue();
+    repaint_after(true);
+  }
+
+  [[noreturn]] void terminate_by(int signo) {
+    // The hang-up signal of a terminal that has really gone is its end.
+    if (signo == SIGHUP && tty_.hung_up()) end_of_input();
+    restore();
+    die_by_signal(signo);
+  }
+
+  [[noreturn]] void end_of_input() {
+    restore();
+    if (end_of_input_) end_of_input_();
+    std::exit(0);
+  }
+
+  const Console& console_;
+  Tty tty_;
+  SignalWatch signals_;
+  Speaker speaker_;
+  KeyDecoder decoder_;
+  Presenter presenter_;
+  TermSize size_;
+  bool deferred_ = false;
+  std::function<void()> end_of_input_;
+};
+
+}  // namespace
+
+Terminal::~Terminal() {
+  one_open = false;
+}
+
+std::unique_ptr<Terminal> Terminal::open(const Console& console) {
+  if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
+  try {
+    return std::make_unique<TtyTerminal>(console);
+  } catch (...) {
+    one_open = false;
+    throw;
+  }
+}
+
+}  // namespace tavelin
