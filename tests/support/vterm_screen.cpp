@@ -1,0 +1,225 @@
+#include "vterm_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "cp857.h"
+
+namespace tavelin::testing {
+namespace {
+
+// PC and ANSI colour numbers differ by swapping bits 0 and 2 (blue and red);
+// the swap is its own inverse.
+int swap_red_blue(int colour) {
+  return (colour & 8) | ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+}
+
+bool same_rgb(const VTermColor& a, const VTermColor& b) {
+  return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+// The PC colour number of an emulator colour: indexed colours 0–15 directly,
+// RGB colours by the palette entry they equal.
+int pc_colour(const VTermState* state, const VTermColor& colour) {
+  if (colour.type & VTERM_COLOR_DEFAULT_MASK) return kDefaultColour;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    return colour.indexed.idx < 16 ? swap_red_blue(colour.indexed.idx) : kOtherColour;
+  }
+  for (int index = 0; index < 16; ++index) {
+    VTermColor entry;
+    vterm_state_get_palette_color(state, index, &entry);
+    if (same_rgb(entry, colour)) return swap_red_blue(index);
+  }
+  return kOtherColour;
+}
+
+void append_char(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x110000) {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
+
+std::string colour_name(int colour) {
+  if (colour == kDefaultColour) return "default";
+  if (colour == kOtherColour) return "other";
+  return std::to_string(colour);
+}
+
+std::string describe(const ShownCell& cell) {
+  std::string out = "'";
+  append_char(out, cell.ch);
+  std::ostringstream code;
+  code << std::hex << std::uppercase << static_cast<unsigned>(cell.ch);
+  out += "' U+" + code.str();
+  out += " text " + colour_name(cell.text) + " on " + colour_name(cell.background);
+  if (cell.styled) out += " styled";
+  return out;
+}
+
+std::string position_name(Position at) {
+  return "(" + std::to_string(at.column) + ", " + std::to_string(at.row) + ")";
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ShownCell& cell) {
+  return out << describe(cell);
+}
+std::ostream& operator<<(std::ostream& out, const Position& at) {
+  return out << position_name(at);
+}
+
+struct VtermScreen::Emulator {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  VTermScreenCallbacks callbacks{};
+
+  static int on_bell(void* user) {
+    ++static_cast<VtermScreen*>(user)->bells_;
+    return 1;
+  }
+  static int on_termprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<VtermScreen*>(user)->cursor_visible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+};
+
+VtermScreen::VtermScreen(int columns, int rows)
+    : emulator_(std::make_unique<Emulator>()), columns_(columns), rows_(rows) {
+  if (columns < 1 || rows < 1) throw std::invalid_argument("VtermScreen needs at least 1x1 cells");
+  emulator_->vt = vterm_new(rows, columns);
+  vterm_set_utf8(emulator_->vt, 1);
+  emulator_->screen = vterm_obtain_screen(emulator_->vt);
+  emulator_->callbacks.bell = &Emulator::on_bell;
+  emulator_->callbacks.settermprop = &Emulator::on_termprop;
+  vterm_screen_set_callbacks(emulator_->screen, &emulator_->callbacks, this);
+  vterm_screen_reset(emulator_->screen, 1);
+  feed("\x1b[?7l");  // autowrap off, as the program's terminal layer sets it
+}
+
+VtermScreen::~VtermScreen() {
+  vterm_free(emulator_->vt);
+}
+
+void VtermScreen::feed(std::string_view bytes) {
+  vterm_input_write(emulator_->vt, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(emulator_->screen);
+}
+
+void VtermScreen::resize(int columns, int rows) {
+  if (columns < 1 || rows < 1) throw std::invalid_argument("VtermScreen needs at least 1x1 cells");
+  vterm_set_size(emulator_->vt, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
+ShownCell VtermScreen::cell(Position at) const {
+  if (at.column < 1 || at.column > columns_ || at.row < 1 || at.row > rows_) {
+    throw std::out_of_range("no cell at " + position_name(at));
+  }
+  VTermScreenCell raw;
+  vterm_screen_get_cell(emulator_->screen, VTermPos{at.row - 1, at.column - 1}, &raw);
+  const VTermState* state = vterm_obtain_state(emulator_->vt);
+  ShownCell cell;
+  cell.ch = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+  cell.text = pc_colour(state, raw.fg);
+  cell.background = pc_colour(state, raw.bg);
+  const VTermScreenCellAttrs& a = raw.attrs;
+  cell.styled = a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike;
+  return cell;
+}
+
+Position VtermScreen::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vt), &pos);
+  return Position{pos.col + 1, pos.row + 1};
+}
+
+std::string VtermScreen::row_text(int row) const {
+  std::string out;
+  for (int column = 1; column <= columns_; ++column) append_char(out, cell({column, row}).ch);
+  return out;
+}
+
+ShownCell shown_cell(const Cell& cell) {
+  return ShownCell{cp857_to_unicode(cell.code), cell.attr & 15, (cell.attr >> 4) & 7, false};
+}
+
+std::vector<ShownCell> shown_cells(const Console& console) {
+  std::vector<ShownCell> out;
+  out.reserve(console.cells().size());
+  for (const Cell& cell : console.cells()) out.push_back(shown_cell(cell));
+  return out;
+}
+
+::testing::AssertionResult region_shows(const VtermScreen& term, Region region,
+                                        const std::vector<ShownCell>& expected) {
+  if (expected.size() != static_cast<std::size_t>(region.columns * region.rows)) {
+    return ::testing::AssertionFailure() << "expected " << expected.size() << " cells for a "
+                                         << region.columns << "x" << region.rows << " region";
+  }
+  constexpr int kCellsListed = 8;
+  constexpr std::size_t kRowsPrinted = 3;
+  std::ostringstream cells;
+  std::set<int> bad_rows;
+  int mismatches = 0;
+  for (int r = 0; r < region.rows; ++r) {
+    for (int c = 0; c < region.columns; ++c) {
+      const Position at{region.origin.column + c, region.origin.row + r};
+      const ShownCell& want = expected[static_cast<std::size_t>(r * region.columns + c)];
+      const ShownCell got = term.cell(at);
+      if (got == want) continue;
+      if (++mismatches <= kCellsListed) {
+        cells << "  " << position_name(at) << ": expected " << describe(want) << ", shown "
+              << describe(got) << "\n";
+      }
+      if (bad_rows.size() < kRowsPrinted) bad_rows.insert(r);
+    }
+  }
+  if (mismatches == 0) return ::testing::AssertionSuccess();
+  std::ostringstream message;
+  message << mismatches << " cell(s) differ in the " << region.columns << "x" << region.rows
+          << " region at " << position_name(region.origin) << ":\n"
+          << cells.str();
+  for (const int r : bad_rows) {
+    std::string want_text;
+    std::string got_text;
+    for (int c = 0; c < region.columns; ++c) {
+      append_char(want_text, expected[static_cast<std::size_t>(r * region.columns + c)].ch);
+      append_char(got_text, term.cell({region.origin.column + c, region.origin.row + r}).ch);
+    }
+    message << "  row " << region.origin.row + r << " expected |" << want_text << "|\n"
+            << "  row " << region.origin.row + r << " shown    |" << got_text << "|\n";
+  }
+  return ::testing::AssertionFailure() << message.str();
+}
+
+::testing::AssertionResult shows_console(const VtermScreen& term, const Console& console,
+                                         Position origin) {
+  return region_shows(term, Region{origin, kColumns, kRows}, shown_cells(console));
+}
+
+::testing::AssertionResult region_is_blank(const VtermScreen& term, Region region) {
+  const auto cells = static_cast<std::size_t>(std::max(0, region.columns * region.rows));
+  return region_shows(term, region, std::vector<ShownCell>(cells, kBlank));
+}
+
+}  // namespace tavelin::testing

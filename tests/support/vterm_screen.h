@@ -1,0 +1,110 @@
+// A real terminal emulator (libvterm) for tests: feed it the bytes a program
+// sends to its terminal, then read back what a user would see, cell by cell,
+// in the console model's own terms (characters and PC colour numbers).
+//
+//   tavelin::testing::VtermScreen term(80, 25);
+//   term.feed(presenter.frame(console, {80, 25}));
+//   EXPECT_TRUE(shows_console(term, console));
+//
+// For a whole program, feed it what the program writes to the master side of
+// its pseudo-terminal, with the emulator sized like the pseudo-terminal.
+// Positions are 1-based (column, row), as on the console.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+
+namespace tavelin::testing {
+
+// Colour numbers that are not one of the 16 PC colours.
+inline constexpr int kDefaultColour = -1;  // the terminal's default foreground or background
+inline constexpr int kOtherColour = -2;    // any colour outside the 16-colour palette
+
+// One cell as the terminal shows it.
+struct ShownCell {
+  char32_t ch = U' ';               // an erased cell reads as a space
+  int text = kDefaultColour;        // PC colour 0–15
+  int background = kDefaultColour;  // PC colour 0–7; 8–15 if the terminal was sent a bright one
+  bool styled = false;              // bold, underline, italic, blink, reverse or strike is on
+  friend bool operator==(const ShownCell&, const ShownCell&) = default;
+};
+
+// A blank cell in the terminal's default colours.
+inline constexpr ShownCell kBlank{};
+
+struct Position {
+  int column = 1;
+  int row = 1;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Readable forms for test messages.
+std::ostream& operator<<(std::ostream& out, const ShownCell& cell);
+std::ostream& operator<<(std::ostream& out, const Position& at);
+
+// A rectangle of cells: top-left corner and size.
+struct Region {
+  Position origin;
+  int columns = 0;
+  int rows = 0;
+};
+
+// A libvterm terminal, at least 1x1, UTF-8, autowrap off (as the program runs
+// its terminal), everything else at its power-on defaults. Not copyable: the
+// emulator calls back into it.
+class VtermScreen {
+ public:
+  VtermScreen(int columns, int rows);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // Bytes as the terminal receives them; sequences may be split across calls.
+  void feed(std::string_view bytes);
+  // The window changes size; the emulator keeps what it can, as terminals do.
+  void resize(int columns, int rows);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  ShownCell cell(Position at) const;
+  Position cursor() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  // How many BEL the terminal has received.
+  unsigned bells() const { return bells_; }
+  // The characters of one row as UTF-8, trailing blanks included.
+  std::string row_text(int row) const;
+
+ private:
+  struct Emulator;
+  std::unique_ptr<Emulator> emulator_;
+  int columns_;
+  int rows_;
+  unsigned bells_ = 0;
+  bool cursor_visible_ = true;
+};
+
+// How the terminal should show a console cell.
+ShownCell shown_cell(const Cell& cell);
+// The console's 80×25 cells as the terminal should show them, row by row.
+std::vector<ShownCell> shown_cells(const Console& console);
+
+// Whether `region` of the terminal shows `expected` (row by row,
+// region.columns × region.rows cells). On a mismatch the message names the
+// first differing cells and prints both versions of the rows they lie in.
+::testing::AssertionResult region_shows(const VtermScreen& term, Region region,
+                                        const std::vector<ShownCell>& expected);
+// Whether the terminal shows the console's cells with their top-left corner
+// at `origin`.
+::testing::AssertionResult shows_console(const VtermScreen& term, const Console& console,
+                                         Position origin = {});
+// Whether every cell of `region` is blank in the default colours.
+::testing::AssertionResult region_is_blank(const VtermScreen& term, Region region);
+
+}  // namespace tavelin::testing
