@@ -1,0 +1,381 @@
+// The presenter checked by its effect: its bytes go into a real terminal
+// emulator (libvterm), whose cells, colours and cursor must then equal the
+// console model's. A few byte-level checks cover what the effect cannot show:
+// how little is sent.
+#include "presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conio.h"
+#include "console.h"
+#include "cp857.h"
+#include "kit.h"
+#include "vterm_screen.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Position;
+using testing::Region;
+using testing::VtermScreen;
+
+void write_text(Console& console, std::string_view utf8) {
+  console.write(to_cells(utf8));
+}
+
+void write_at(Console& console, int x, int y, std::string_view utf8) {
+  console.gotoxy(x, y);
+  write_text(console, utf8);
+}
+
+// A presenter and the terminal it draws on; every flush goes to the terminal.
+struct Screen {
+  Screen(int columns, int rows) : term(columns, rows) {}
+  std::string flush(const Console& console) {
+    std::string bytes = presenter.frame(console, TermSize{term.columns(), term.rows()});
+    term.feed(bytes);
+    return bytes;
+  }
+  Presenter presenter;
+  VtermScreen term;
+};
+
+Position screen_origin(const VtermScreen& term) {
+  return {(term.columns() - kColumns) / 2 + 1, (term.rows() - kRows) / 2 + 1};
+}
+
+// The terminal shows the console centred with its cursor, the rest blank.
+void expect_shows(const VtermScreen& term, const Console& console) {
+  const Position o = screen_origin(term);
+  EXPECT_TRUE(shows_console(term, console, o));
+  EXPECT_EQ(term.cursor(),
+            (Position{o.column + console.wherex() - 1, o.row + console.wherey() - 1}));
+  EXPECT_TRUE(term.cursor_visible());
+  const int below = o.row + kRows;
+  const int right = o.column + kColumns;
+  EXPECT_TRUE(region_is_blank(term, Region{{1, 1}, term.columns(), o.row - 1}));
+  EXPECT_TRUE(region_is_blank(term, Region{{1, below}, term.columns(), term.rows() - below + 1}));
+  EXPECT_TRUE(region_is_blank(term, Region{{1, o.row}, o.column - 1, kRows}));
+  EXPECT_TRUE(region_is_blank(term, Region{{right, o.row}, term.columns() - right + 1, kRows}));
+}
+
+// The frames of the brand menu and model browser, block letters, dotless ı,
+// every colour on every background, and the bottom-right cell.
+TEST(PresenterOnEmulator, FixedDrawingSequence) {
+  Console& c = konsol();
+  Screen screen(80, 25);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"clear in white on cyan",
+       [] {
+         renk(11, 15);
+         clrscr();
+       }},
+      {"double frame, text with dotless i",
+       [&] {
+         cerceve(8, 3, 73, 17, 1);
+         renk(11, 0);
+         write_at(c, 10, 5, "Ana Bellek Miktarı:640 Kbyte");
+       }},
+      {"model browser frames, one reaching row 25",
+       [] {
+         renk(9, 15);
+         cerceve(4, 1, 33, 25, 1);
+         cerceve(47, 9, 76, 18, 2);
+       }},
+      {"banner of full blocks", [] { demo(); }},
+      {"16 text colours on 8 backgrounds",
+       [&] {
+         for (int background = 0; background < 8; ++background) {
+           for (int text = 0; text < 16; ++text) {
+             renk(background, text);
+             write_at(c, 48 + text, 10 + background, text % 2 ? "█" : "ı");
+           }
+         }
+       }},
+      {"bottom-right cell",
+       [&] {
+         Cells cells = c.cells();
+         cells.back() = Cell{0xBC, attribute(4, 14)};
+         c.load(cells);
+       }},
+      {"same text in new colours",
+       [&] {
+         renk(12, 15);
+         write_at(c, 10, 5, "Ana Bellek Miktarı:640 Kbyte");
+       }},
+      {"clear in grey on black",
+       [] {
+         renk(0, 7);
+         clrscr();
+         gotoxy(40, 13);
+       }},
+  };
+  for (const auto& [name, draw] : steps) {
+    SCOPED_TRACE(name);
+    draw();
+    screen.flush(c);
+    expect_shows(screen.term, c);
+  }
+}
+
+// One random drawing operation: a clear, a colour pair, or a text at a random
+// place (off-screen places included) of letters, box and block codes, and
+// any byte at all, control codes among them.
+void random_draw(Console& c, std::mt19937& rng) {
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution(low, high)(rng);
+  };
+  static constexpr std::uint8_t kNonAscii[] = {0x8D, 0xDB, 0xB3, 0xBA, 0xBB, 0xBC, 0xBF,
+                                               0xC0, 0xC4, 0xC8, 0xC9, 0xCD, 0xD9, 0xDA};
+  switch (pick(0, 9)) {
+    case 0:
+      c.clrscr();
+      return;
+    case 1:
+    case 2:
+      c.textcolor(pick(0, 255));
+      c.textbackground(pick(0, 15));
+      return;
+    default: {
+      c.gotoxy(pick(0, 81), pick(0, 26));
+      std::basic_string<std::uint8_t> codes;
+      for (int n = pick(1, 30); n > 0; --n) {
+        const int kind = pick(0, 9);
+        codes.push_back(kind < 6   ? static_cast<std::uint8_t>(pick('A', 'z'))
+                        : kind < 9 ? kNonAscii[pick(0, 13)]
+                                   : static_cast<std::uint8_t>(pick(0, 255)));
+      }
+      c.write(codes);
+    }
+  }
+}
+
+class RandomDraws : public ::testing::TestWithParam<TermSize> {};
+
+TEST_P(RandomDraws, TerminalFollowsTheConsole) {
+  std::mt19937 rng(857);
+  Console c;
+  Screen screen(GetParam().columns, GetParam().rows);
+  unsigned bells = 0;
+  for (int draw = 0; draw < 400; ++draw) {
+    random_draw(c, rng);
+    if (rng() % 4 != 0 && draw != 399) continue;
+    SCOPED_TRACE("after draw " + std::to_string(draw));
+    const unsigned term_bells = screen.term.bells();
+    screen.flush(c);
+    expect_shows(screen.term, c);
+    EXPECT_EQ(screen.term.bells() - term_bells, c.bells() != bells ? 1u : 0u);
+    bells = c.bells();
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RandomDraws,
+                         ::testing::Values(TermSize{80, 25}, TermSize{123, 41}));
+
+Console colourful_console() {
+  Console c;
+  c.textbackground(3);
+  c.clrscr();
+  c.textcolor(14);
+  for (int y = 1; y <= kRows; ++y) write_at(c, y * 2, y, "ı█═ row " + std::to_string(y));
+  c.gotoxy(7, 9);
+  return c;
+}
+
+// The window grows, shrinks below the screen, vanishes and comes back.
+TEST(PresenterOnEmulator, SurvivesEverySize) {
+  const Console c = colourful_console();
+  Screen screen(80, 25);
+  struct Case {
+    TermSize size;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{80, 25}, true}, {{120, 40}, true}, {{60, 20}, false}, {{80, 24}, false}, {{1, 1}, false},
+      {{0, 0}, false},  {{80, 0}, false},  {{80, 25}, true},  {{81, 26}, true},
+  };
+  for (const Case& k : cases) {
+    const std::string size = std::to_string(k.size.columns) + "x" + std::to_string(k.size.rows);
+    SCOPED_TRACE(size);
+    if (k.size.columns == 0 || k.size.rows == 0) {
+      EXPECT_EQ(screen.presenter.frame(c, k.size), "");
+      continue;
+    }
+    screen.term.resize(k.size.columns, k.size.rows);
+    screen.flush(c);
+    if (k.fits) {
+      expect_shows(screen.term, c);
+      continue;
+    }
+    // A notice on a cleared terminal, sent once for this size.
+    const int notice_row = (k.size.rows + 1) / 2;
+    const std::string notice = screen.term.row_text(notice_row);
+    if (k.size.columns >= 20) {
+      EXPECT_NE(notice.find("80x25"), std::string::npos) << notice;
+      EXPECT_NE(notice.find(size), std::string::npos) << notice;
+    } else {
+      EXPECT_NE(notice, std::string(static_cast<std::size_t>(k.size.columns), ' '));
+    }
+    EXPECT_TRUE(region_is_blank(screen.term, Region{{1, 1}, k.size.columns, notice_row - 1}));
+    EXPECT_TRUE(region_is_blank(
+        screen.term, Region{{1, notice_row + 1}, k.size.columns, k.size.rows - notice_row}));
+    EXPECT_EQ(screen.presenter.frame(c, k.size), "");
+  }
+}
+
+// After an outside command the terminal may show anything in any colours and
+// modes; invalidate() makes the next frame put all of it right.
+TEST(PresenterOnEmulator, InvalidateRepaintsOverForeignOutput) {
+  const Console c = colourful_console();
+  Screen screen(100, 30);
+  screen.flush(c);
+  screen.term.feed("\x1b[1;4;7;31;45mforeign output\r\n\x1b[2;2H\x1b[0;44m\x1b[K\x1b[10;10Hmore");
+  screen.presenter.invalidate();
+  screen.flush(c);
+  expect_shows(screen.term, c);
+}
+
+// Some terminals draw box characters two cells wide. One is simulated by
+// sending a full-width character for ═; every run and the cursor must still
+// land in their own columns.
+TEST(PresenterOnEmulator, BoxCharactersDrawnWideShiftNothingElse) {
+  const auto widen = [](const std::string& bytes) {
+    return std::regex_replace(bytes, std::regex("\xE2\x95\x90"), "\xEF\xBC\x9D");  // ═ → ＝
+  };
+  Console c;
+  Screen screen(80, 25);
+  write_at(c, 5, 3, "══════════");
+  write_at(c, 30, 20, "abc");
+  screen.term.feed(widen(screen.presenter.frame(c, {80, 25})));
+  EXPECT_EQ(screen.term.row_text(20).substr(29, 3), "abc");
+
+  // A changed box and a changed letter three cells on: the letter needs its
+  // own move, though the gap is short.
+  write_at(c, 40, 3, "═");
+  write_at(c, 43, 3, "y");
+  screen.term.feed(widen(screen.presenter.frame(c, {80, 25})));
+  EXPECT_EQ(screen.term.cell({43, 3}).ch, U'y');
+  EXPECT_EQ(screen.term.cursor(), (Position{44, 3}));
+
+  // The cursor after a box is placed again, not assumed.
+  write_at(c, 50, 3, "═");
+  screen.term.feed(widen(screen.presenter.frame(c, {80, 25})));
+  EXPECT_EQ(screen.term.cursor(), (Position{51, 3}));
+}
+
+// ---- What is sent ----
+
+// How many control sequences CSI <digits and semicolons> <final> the bytes hold.
+long count_sequences(const std::string& bytes, char final) {
+  const std::regex sequence(std::string("\x1b\\[[0-9;]*") + final);
+  return std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), sequence),
+                       std::sregex_iterator());
+}
+
+TEST(PresenterBytes, NothingChangedSendsNothing) {
+  Console c = colourful_console();
+  Presenter presenter;
+  ASSERT_NE(presenter.frame(c, {80, 25}), "");
+  EXPECT_EQ(presenter.frame(c, {80, 25}), "");
+  // The same cell rewritten as it was, and the cursor back where it stood.
+  write_at(c, 2, 1, "ı");
+  c.gotoxy(7, 9);
+  EXPECT_EQ(presenter.frame(c, {80, 25}), "");
+}
+
+TEST(PresenterBytes, OneChangedCellCostsOneMoveAndTheCharacter) {
+  struct Case {
+    TermSize size;
+    int background;
+    int text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{80, 25}, 0, 7, "\x1b[5;10HA"},
+      {{80, 25}, 1, 15, "\x1b[5;10H\x1b[0;97;44mA"},
+      {{80, 25}, 6, 12, "\x1b[5;10H\x1b[0;91;43mA"},
+      {{80, 25}, 4, 1, "\x1b[5;10H\x1b[0;34;41mA"},
+      {{120, 40}, 0, 7, "\x1b[12;30HA"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected.substr(1));
+    Console c;
+    Presenter presenter;
+    presenter.frame(c, k.size);
+    c.textbackground(k.background);
+    c.textcolor(k.text);
+    write_at(c, 10, 5, "A");  // leaves the console's cursor right after it
+    EXPECT_EQ(presenter.frame(c, k.size), k.expected);
+  }
+}
+
+// Two changed cells in a row: a gap of plain text in the pen's colours that
+// is shorter than a move is rewritten, anything else is jumped over.
+TEST(PresenterBytes, GapBetweenChangesRewrittenOnlyWhenShorterThanAMove) {
+  struct Case {
+    const char* name;
+    int second_x;
+    int gap_text_colour;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"gap of 6, move of 7 bytes", 17, 7, "\x1b[5;10HA......B"},
+      {"gap of 7, move of 7 bytes", 18, 7, "\x1b[5;10HA\x1b[5;18HB"},
+      {"short gap in other colours", 13, 4, "\x1b[5;10HA\x1b[5;13HB"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Console c;
+    c.textcolor(k.gap_text_colour);
+    write_at(c, 10, 5, "..........");
+    Presenter presenter;
+    presenter.frame(c, {80, 25});
+    c.textcolor(7);
+    write_at(c, 10, 5, "A");
+    write_at(c, k.second_x, 5, "B");
+    EXPECT_EQ(presenter.frame(c, {80, 25}), k.expected);
+  }
+}
+
+TEST(PresenterBytes, OneColourChangePerAttributeRun) {
+  Console c;
+  const auto write_in = [&](int background, int text, std::string_view s) {
+    c.textbackground(background);
+    c.textcolor(text);
+    write_text(c, s);
+  };
+  write_in(1, 15, "aaa");
+  write_in(4, 14, "bbb");
+  write_in(1, 15 | 0x80, "ccc");  // blink does not show, so it needs no change
+  write_in(1, 15, "ddd");
+  c.gotoxy(1, 1);
+  Presenter presenter;
+  const std::string full = presenter.frame(c, {80, 25});
+  // aaa, bbb, ccc with ddd, then the rest of the screen in grey on black.
+  EXPECT_EQ(count_sequences(full, 'm'), 4);
+  // One move per row, and the cursor's own.
+  EXPECT_EQ(count_sequences(full, 'H'), 26);
+}
+
+TEST(PresenterBytes, OneBellPerFrameWithNewRings) {
+  Console c;
+  Presenter presenter;
+  presenter.frame(c, {80, 25});
+  c.put(7);
+  c.put(7);
+  EXPECT_EQ(presenter.frame(c, {80, 25}), "\a");
+  EXPECT_EQ(presenter.frame(c, {80, 25}), "");
+  c.put(7);
+  EXPECT_EQ(presenter.frame(c, {60, 20}).back(), '\a');
+}
+
+}  // namespace
+}  // namespace tavelin
