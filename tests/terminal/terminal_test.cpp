@@ -1,0 +1,327 @@
+// The terminal layer against a real pseudo-terminal: raw mode and its undo on
+// every way out, keys, signals, stopping, resizing, outside commands, and no
+// terminal at all. The probe program runs the layer; the test plays the user
+// and the system around it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <vterm.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "probe_session.h"
+
+namespace tavelin::testing {
+namespace {
+
+// What the terminal must be sent last on the way out: default colours,
+// autowrap back on, cursor visible.
+constexpr std::string_view kGivenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr std::string_view kTitle = "TAVELIN PROBE";
+
+::testing::AssertionResult given_back(const ProbeSession& probe) {
+  if (!same_modes(probe.modes(), probe.modes_before())) {
+    return ::testing::AssertionFailure() << "the terminal's modes differ from before";
+  }
+  if (!probe.drawn().ends_with(kGivenBack)) {
+    return ::testing::AssertionFailure() << "the last bytes sent were not the leave sequence";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Whether a blank terminal emulator of this size, sent `bytes`, shows `text`
+// somewhere.
+bool emulator_shows(std::string_view bytes, int columns, int rows, std::string_view text) {
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, bytes.data(), bytes.size());
+  bool found = false;
+  std::string row(static_cast<std::size_t>(columns) * 4, '\0');
+  for (int y = 0; y < rows && !found; ++y) {
+    const VTermRect line{y, y + 1, 0, columns};
+    const std::size_t length = vterm_screen_get_text(screen, row.data(), row.size(), line);
+    found = std::string_view(row.data(), length).find(text) != std::string_view::npos;
+  }
+  vterm_free(vt);
+  return found;
+}
+
+// Whether the bytes drawn from `from` on show the probe's picture on a blank
+// terminal of this size: the terminal was repainted whole.
+bool repainted(const ProbeSession& probe, std::size_t from, int columns, int rows) {
+  return emulator_shows(std::string_view(probe.drawn()).substr(from), columns, rows, kTitle);
+}
+
+bool await_repaint(ProbeSession& probe, std::size_t from, int columns = 80, int rows = 25) {
+  for (int tries = 0; tries < 50 && !repainted(probe, from, columns, rows); ++tries) probe.settle();
+  return repainted(probe, from, columns, rows);
+}
+
+// A probe that has drawn its picture and is waiting for a key.
+struct Running {
+  explicit Running(ProbeOptions options = {}) : probe(std::move(options)) {
+    ready = probe.await_report("ready");
+  }
+  ProbeSession probe;
+  std::optional<std::string> ready;
+};
+
+std::string temporary_path(const char* name) {
+  return ::testing::TempDir() + "tavelin_" + std::to_string(::getpid()) + "_" + name;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool has_word(const std::string& text, const std::string& word) {
+  std::istringstream words(text);
+  for (std::string w; words >> w;) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+// --- Running and the ways out ---------------------------------------------
+
+TEST(Terminal, RunsRawOnTheTerminalWhileStandardStreamsAreElsewhere) {
+  Running run;  // standard input is /dev/null, standard output a pipe
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  EXPECT_EQ(*run.ready, "ready 80 25 audible 0");  // a pseudo-terminal has no speaker
+  EXPECT_TRUE(is_raw(run.probe.modes()));
+  EXPECT_TRUE(await_repaint(run.probe, 0));
+  EXPECT_NE(run.probe.drawn().find("\x1b[?7l"), std::string::npos) << "autowrap stays on";
+  run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+}
+
+struct WayOut {
+  const char* name;
+  std::function<void(ProbeSession&)> take;
+  bool by_signal;
+  int code;  // exit status or signal number
+};
+
+std::function<void(ProbeSession&)> typing(const char* keys) {
+  return [keys](ProbeSession& probe) { probe.type(keys); };
+}
+std::function<void(ProbeSession&)> sending(int signo) {
+  return [signo](ProbeSession& probe) { ::kill(probe.pid(), signo); };
+}
+
+TEST(Terminal, EveryWayOutGivesTheTerminalBack) {
+  const WayOut ways[] = {
+      {"return from main", typing("q"), false, 0},
+      {"std::exit", typing("e"), false, 0},
+      {"SIGTERM from outside", sending(SIGTERM), true, SIGTERM},
+      {"SIGHUP from outside", sending(SIGHUP), true, SIGHUP},
+      {"SIGINT from outside", sending(SIGINT), true, SIGINT},
+      {"SIGQUIT from outside", sending(SIGQUIT), true, SIGQUIT},
+      {"SIGSEGV", typing("s"), true, SIGSEGV},
+      {"abort", typing("a"), true, SIGABRT},
+      {"uncaught exception", typing("x"), true, SIGABRT},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    Running run;
+    ASSERT_TRUE(run.ready) << run.probe.said();
+    way.take(run.probe);
+    const std::optional<int> status = run.probe.await_exit();
+    ASSERT_TRUE(status) << "still running";
+    if (way.by_signal) {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == way.code) << *status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == way.code) << *status;
+    }
+    EXPECT_TRUE(given_back(run.probe));
+  }
+}
+
+TEST(Terminal, BreakKeyInAKeyTestEndsTheProgramAsSigintWould) {
+  Running run({.args = {"--poll"}});
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.type("7");
+  EXPECT_EQ(run.probe.await_report("key"), "key 55");
+  run.probe.type("\x03");
+  const std::optional<int> status = run.probe.await_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << *status;
+  EXPECT_TRUE(given_back(run.probe));
+}
+
+TEST(Terminal, HangUpEndsTheProgramCleanly) {
+  // With SIGHUP handled the hang-up is seen by its signal; with it ignored,
+  // by the end of input alone.
+  for (bool ignore_hangup : {false, true}) {
+    SCOPED_TRACE(ignore_hangup ? "SIGHUP ignored" : "SIGHUP handled");
+    Running run({.args = {}, .ignore_hangup = ignore_hangup});
+    ASSERT_TRUE(run.ready) << run.probe.said();
+    run.probe.hang_up();
+    const std::optional<int> status = run.probe.await_exit();
+    ASSERT_TRUE(status) << "still running after the hang-up";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+}
+
+TEST(Terminal, NoControllingTerminalIsReported) {
+  ProbeSession probe({.args = {}, .with_terminal = false});
+  const std::optional<int> status = probe.await_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << probe.said();
+  EXPECT_NE(probe.said().find("/dev/tty"), std::string::npos) << probe.said();
+}
+
+// --- Keys ------------------------------------------------------------------
+
+TEST(Terminal, TypedBytesArriveAsPcKeyCodes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;  // written 5 ms apart
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"Enter", {"\r"}, {13}},
+      {"Up, CSI form", {"\x1b[A"}, {0, 72}},
+      {"Down, SS3 form", {"\x1bOB"}, {0, 80}},
+      {"lone Escape, after the wait's own timeout", {"\x1b"}, {27}},
+      {"Right split across two writes", {"\x1b[", "C"}, {0, 77}},
+      {"Ctrl-C in a key read", {"\x03"}, {3}},
+      {"two keys in one write", {"12"}, {49, 50}},
+  };
+  Running run;
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < c.writes.size(); ++i) {
+      if (i > 0) ::usleep(5000);
+      run.probe.type(c.writes[i]);
+    }
+    for (int code : c.codes) {
+      EXPECT_EQ(run.probe.await_report("key"), "key " + std::to_string(code));
+    }
+  }
+  run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+}
+
+// --- Stopping, resizing ----------------------------------------------------
+
+TEST(Terminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  const WayOut stops[] = {
+      {"SIGTSTP from outside", sending(SIGTSTP), true, 0},
+      {"Ctrl-Z typed", typing("\x1a"), false, 0},
+  };
+  for (const WayOut& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    Running run;
+    ASSERT_TRUE(run.ready) << run.probe.said();
+    stop.take(run.probe);
+    ASSERT_TRUE(run.probe.await_stop());
+    EXPECT_TRUE(given_back(run.probe));
+
+    const std::size_t before_continue = run.probe.drawn().size();
+    ::kill(run.probe.pid(), SIGCONT);
+    EXPECT_TRUE(run.probe.await_modes(is_raw));
+    EXPECT_TRUE(await_repaint(run.probe, before_continue));
+    run.probe.type("q");
+    EXPECT_EQ(run.probe.await_exit(), 0);
+  }
+}
+
+TEST(Terminal, ResizeIsReadAndRepaintedAtOnce) {
+  Running run;
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.settle();
+  const std::size_t before_resize = run.probe.drawn().size();
+  run.probe.resize(100, 30);
+  EXPECT_TRUE(await_repaint(run.probe, before_resize, 100, 30));
+  run.probe.type("w");
+  EXPECT_EQ(run.probe.await_report("size"), "size 100 30");
+  run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+}
+
+// --- Outside commands --------------------------------------------------------
+
+TEST(Terminal, OutsideCommandSeesTheNormalModesAndRawModeReturns) {
+  const std::string modes_file = temporary_path("stty");
+  Running run({.args = {"--command", "stty -a < /dev/tty > " + modes_file}});
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.settle();
+  const std::size_t before_command = run.probe.drawn().size();
+  run.probe.type("c");
+  EXPECT_EQ(run.probe.await_report("ran"), "ran 0");
+
+  const std::string seen = contents(modes_file);
+  for (const char* flag : {"icanon", "echo", "isig", "icrnl"}) {
+    EXPECT_TRUE(has_word(seen, flag)) << flag << " in\n" << seen;
+  }
+  EXPECT_TRUE(is_raw(run.probe.modes()));
+  EXPECT_TRUE(await_repaint(run.probe, before_command));
+  run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+  std::remove(modes_file.c_str());
+}
+
+TEST(Terminal, DeferredTerminationWaitsUntilItIsHonoured) {
+  // The command asks its parent, the probe, to terminate, then finishes its
+  // own work: the request must wait for it.
+  const std::string done_file = temporary_path("done");
+  Running run(
+      {.args = {"--defer", "--command", "kill -TERM $PPID; sleep 0.1; echo done > " + done_file}});
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.type("c");
+  EXPECT_TRUE(run.probe.await_report("ran"));
+  const std::optional<int> status = run.probe.await_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_EQ(run.probe.said().find("honoured"), std::string::npos);
+  EXPECT_EQ(contents(done_file), "done\n");
+  EXPECT_TRUE(given_back(run.probe));
+  std::remove(done_file.c_str());
+}
+
+// --- The clock ---------------------------------------------------------------
+
+TEST(Clock, TimeAndDateAreLocalAndInPcTerms) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  // 2024-02-29 23:59:58.987 UTC
+  const WallTime t{1709251198, 987'000'000};
+  const TimeOfDay time = time_of_day(t);
+  EXPECT_EQ(time.ti_hour, 23);
+  EXPECT_EQ(time.ti_min, 59);
+  EXPECT_EQ(time.ti_sec, 58);
+  EXPECT_EQ(time.ti_hund, 98);
+  const Date date = date_of(t);
+  EXPECT_EQ(date.da_year, 2024);
+  EXPECT_EQ(date.da_mon, 2);
+  EXPECT_EQ(date.da_day, 29);
+}
+
+TEST(Clock, TheNextSecondIsAtLeastAMillisecondAway) {
+  struct Case {
+    long nanoseconds;
+    long milliseconds;
+  };
+  const Case cases[] = {
+      {0, 1000}, {1, 1000}, {500'000'000, 500}, {999'000'001, 1}, {999'999'999, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(until_second_after({0, c.nanoseconds}).count(), c.milliseconds) << c.nanoseconds;
+  }
+}
+
+}  // namespace
+}  // namespace tavelin::testing
