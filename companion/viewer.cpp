@@ -1,0 +1,76 @@
+// The companion viewer, installed as tav2.dat: shows the screen image named
+// as its one argument until a key is pressed or 5 seconds have passed.
+//   tav2.dat <screen image>
+// The image is checked before the terminal is touched, so a bad file leaves
+// the terminal exactly as it was and only a message on standard error.
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "conio.h"
+#include "screen_image.h"
+#include "terminal.h"
+
+namespace {
+
+constexpr std::chrono::seconds kShowFor{5};
+
+std::string program_name(const char* argv0) {
+  if (argv0 == nullptr || *argv0 == '\0') return "tav2.dat";
+  const char* slash = std::strrchr(argv0, '/');
+  return slash != nullptr ? slash + 1 : argv0;
+}
+
+std::optional<tavelin::Cells> load(const std::string& name, const std::string& path) {
+  try {
+    return tavelin::load_image(path);
+  } catch (const tavelin::ImageFileError& e) {
+    std::cerr << name << ": " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+// Takes the key that ended the wait off the keyboard, both codes of an
+// extended key, so that none of it is left over for whoever reads next.
+void consume_key(tavelin::Devices& keyboard) {
+  if (!keyboard.key_waiting()) return;
+  if (keyboard.read_key() == 0) keyboard.read_key();
+}
+
+void show(const tavelin::Cells& cells) {
+  tavelin::konsol().load(cells);
+  // Bottom-right: the one cell that the screens leave blank for it.
+  tavelin::gotoxy(tavelin::kColumns, tavelin::kRows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
+  if (argc != 2) {
+    std::cerr << "usage: " << name << " <screen image>\n"
+              << "Shows an 80x25 screen image of " << tavelin::kImageBytes
+              << " bytes until a key is pressed or " << kShowFor.count() << " seconds pass.\n";
+    return 2;
+  }
+  const std::optional<tavelin::Cells> cells = load(name, argv[1]);
+  if (!cells) return 1;
+
+  std::unique_ptr<tavelin::Terminal> terminal;
+  try {
+    terminal = tavelin::Terminal::open(tavelin::konsol());
+  } catch (const tavelin::NoTerminal& e) {
+    std::cerr << name << ": no terminal to show " << argv[1] << " on: " << e.what() << '\n';
+    return 1;
+  }
+  tavelin::set_devices(terminal.get());
+  show(*cells);
+  terminal->flush();
+  tavelin::tus_bekle(kShowFor);
+  consume_key(*terminal);
+  terminal->restore();
+  return 0;
+}

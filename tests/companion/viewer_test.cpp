@@ -1,0 +1,243 @@
+// The built viewer, run as a program: on a pseudo-terminal of its own that a
+// libvterm screen reads back, or with no terminal at all.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace tavelin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::Position;
+using testing::VtermScreen;
+
+// No wait in these tests is a speed goal: each only keeps a broken viewer
+// from hanging the test run.
+constexpr auto kPatience = 15s;
+
+// PC colours as the screens use them.
+constexpr int kLightRed = 12;
+constexpr int kWhite = 15;
+constexpr int kCyan = 3;
+
+std::vector<char*> argv_of(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+std::string drain(int fd) {
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
+  return out;
+}
+
+// Exit status of a process that ended normally, -1 for anything else.
+int exit_status(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// The viewer on an 80×25 pseudo-terminal that is its controlling terminal,
+// standard input and standard output; standard error goes to a pipe, so
+// what reaches the terminal is only what the viewer draws.
+class ViewerOnTerminal {
+ public:
+  explicit ViewerOnTerminal(std::vector<std::string> args) : screen_(80, 25) {
+    args.insert(args.begin(), TAVELIN_VIEWER);
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty");
+    if (pid_ == 0) {
+      ::dup2(errors[1], STDERR_FILENO);
+      std::vector<char*> argv = argv_of(args);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(errors[1]);
+    errors_ = errors[0];
+  }
+
+  ~ViewerOnTerminal() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(errors_);
+  }
+
+  // Reads the terminal until `shown` holds or the patience runs out.
+  bool read_until(const std::function<bool(const VtermScreen&)>& shown) {
+    const auto end = Clock::now() + kPatience;
+    while (!shown(screen_)) {
+      if (Clock::now() > end || !pump(100ms)) return false;
+    }
+    return true;
+  }
+
+  void type(std::string_view keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The exit status once the viewer ends, reading the terminal meanwhile;
+  // -1 if it has not ended within the patience.
+  int wait() {
+    const auto end = Clock::now() + kPatience;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        while (pump(0ms)) {
+        }
+        return exit_status(status);
+      }
+      pump(50ms);
+    }
+    return -1;
+  }
+
+  const VtermScreen& screen() const { return screen_; }
+  const std::string& received() const { return received_; }
+  std::string errors() { return drain(errors_); }
+
+ private:
+  // Feeds what the terminal received within `timeout` to the screen; false
+  // once the terminal has no writer left.
+  bool pump(std::chrono::milliseconds timeout) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return timeout.count() > 0;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return true;
+  }
+
+  VtermScreen screen_;
+  std::string received_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int errors_ = -1;
+};
+
+bool shows_title(const VtermScreen& screen) {
+  return screen.cell({1, 1}).ch == U'╔' && screen.row_text(25).find("TAVELIN") != std::string::npos;
+}
+
+TEST(Viewer, ShowsTheScreenUntilAKeyEndsIt) {
+  ViewerOnTerminal viewer({TAVELIN_TITLE_IMAGE});
+  ASSERT_TRUE(viewer.read_until(shows_title)) << "received: " << viewer.received();
+  const VtermScreen& screen = viewer.screen();
+  EXPECT_EQ(screen.cell({1, 1}), (testing::ShownCell{U'╔', kWhite, kCyan, false}));
+  EXPECT_EQ(screen.cell({8, 3}), (testing::ShownCell{U'█', kLightRed, kCyan, false}));
+  EXPECT_NE(screen.row_text(12).find("33 marka"), std::string::npos) << screen.row_text(12);
+  EXPECT_EQ(screen.cursor(), (Position{80, 25}));
+  viewer.type("\x1b[B");  // Down: an extended key, two codes
+  EXPECT_EQ(viewer.wait(), 0);
+  EXPECT_EQ(viewer.errors(), "");
+}
+
+TEST(Viewer, EndsByItselfWhenNoKeyComes) {
+  ViewerOnTerminal viewer({TAVELIN_CLOSING_IMAGE});
+  EXPECT_TRUE(viewer.read_until([](const VtermScreen& screen) {
+    return screen.row_text(22).find("Güle güle!") != std::string::npos;
+  }));
+  EXPECT_EQ(viewer.wait(), 0);
+}
+
+// Bad runs: a message on standard error and a failing status, and not one
+// byte sent to the terminal.
+struct BadRun {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string message;
+};
+
+class ViewerRefuses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tavelin-viewer-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "folder.dat");
+    std::ofstream(dir_ / "short.dat", std::ios::binary) << std::string(3999, 'x');
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(ViewerRefuses, BadArgumentsAndBadFilesWithoutTouchingTheTerminal) {
+  const std::vector<BadRun> runs = {
+      {"no argument", {}, 2, "usage: tav2.dat <screen image>"},
+      {"two arguments", {TAVELIN_TITLE_IMAGE, TAVELIN_CLOSING_IMAGE}, 2, "usage:"},
+      {"missing file",
+       {path("missing.dat")},
+       1,
+       "tav2.dat: " + path("missing.dat") + ": cannot open: No such file or directory"},
+      {"directory", {path("folder.dat")}, 1, path("folder.dat") + ": is a directory"},
+      {"short file",
+       {path("short.dat")},
+       1,
+       path("short.dat") + ": 3999 bytes; a screen image has exactly 4000"},
+  };
+  for (const BadRun& run : runs) {
+    SCOPED_TRACE(run.what);
+    ViewerOnTerminal viewer(run.args);
+    EXPECT_EQ(viewer.wait(), run.status);
+    EXPECT_NE(viewer.errors().find(run.message), std::string::npos);
+    EXPECT_EQ(viewer.received(), "");
+  }
+}
+
+TEST(Viewer, WithoutATerminalSaysSoAndFails) {
+  int errors[2];
+  ASSERT_EQ(::pipe(errors), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();  // a new session has no controlling terminal
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(errors[1], STDERR_FILENO);
+    std::vector<std::string> args = {TAVELIN_VIEWER, TAVELIN_TITLE_IMAGE};
+    std::vector<char*> argv = argv_of(args);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(errors[1]);
+  const std::string message = drain(errors[0]);
+  ::close(errors[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(exit_status(status), 1);
+  EXPECT_NE(message.find("tav2.dat: no terminal to show"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace tavelin
