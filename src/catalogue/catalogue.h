@@ -19,8 +19,13 @@ extern const char* menu[kBrandColumns + 1][kBrandRows + 1][kSlots];
 // Fills `menu` from the catalogue's tables. Called once at start-up.
 void doldur();
 
-// How many models the model browser lists for the brand, 1 to 25.
+// How many models the model browser lists for the brand, 1 to 25; 0 for a
+// column or row outside the brand menu.
 int listed_count(int column, int row);
+
+// How many model names the brand stores, from slot 1 up, listed or not; 0 for
+// a column or row outside the brand menu.
+int stored_count(int column, int row);
 
 // Six four-character texts: displacement, cylinders, power, weight, fuel use
 // at 90 km/h, fuel use in town; "----" for a value not given.
