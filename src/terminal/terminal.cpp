@@ -170,7 +170,7 @@ class TtyTerminal final : public Terminal {
     if (signals_.take_suspend()) suspend();
   }
 
-  // Raw mode again, the size re-read and the picture redrawn whole.
+  // Raw mode again, the size re-read, and the next flush repaints whole.
   void take_back() {
     tty_.enter_raw();
     size_ = tty_.size();
