@@ -1,12 +1,43 @@
 // The key decoder: turns the bytes a terminal sends into PC key codes. Pure:
 // bytes and the time they arrived go in, codes come out; no reads, no clocks.
+//
+// What comes out:
+// - Enter (CR, or LF from terminals that send it; CR LF counts once) is 13,
+//   Escape 27, Backspace (DEL or BS) 8, Ctrl-C 3, other control bytes their
+//   value; Ctrl-Z yields no key but a suspend request; NUL (Ctrl-@) is 0, 3
+//   as on the PC, so a lone 0 never waits for a scan code.
+// - Arrows, Home, End, Page Up/Down, Insert, Delete and F1–F12 in their xterm,
+//   vt220, rxvt and Linux console forms are 0 then the PC scan code, with the
+//   PC's Shift/Ctrl/Alt codes. Where the PC has no code of its own (Shift+
+//   arrows, F13 and beyond, Alt with a symbol the PC lacks) the second code is
+//   kNoPcCode, so such a key never reads as a plain arrow or as Escape.
+// - ESC x is Alt+x: 0 then the PC's Alt code for x. ESC before a whole CSI or
+//   SS3 key (ESC ESC [ A, as rxvt and PuTTY send Alt+Up) is that key with
+//   Alt. An ESC followed by an ESC that does not go on so is an Escape of its
+//   own: ESC ESC is two Escapes, ESC ESC x is Escape then Alt+x.
+// - A lone ESC becomes 27 only once kEscapeTimeout has passed with nothing
+//   after it. Any partial sequence waits that long for its next byte; cut by
+//   silence or by a byte that cannot continue it, it is dropped and that byte
+//   counts on its own — except ESC with only the byte that opens a sequence
+//   ([, O, ], P, _, ^, X), which is that Alt key (Alt+[, Alt+O, …).
+// - Other complete sequences (mouse reports, focus events, bracketed-paste
+//   markers, terminal replies, OSC/DCS/APC/PM/SOS strings) yield nothing;
+//   pasted text comes through as typed keys. A sequence is followed to its
+//   structural end however long it is, while at most kSequenceLimit of its
+//   bytes are kept.
+// - Keypad keys in application mode (ESC O p … ESC O y, ESC O M, …) are the
+//   characters the PC keypad gives with Num Lock on; keypad Enter is 13 and
+//   the keypad arrows are arrows.
+// - UTF-8 is decoded to its code page 857 code, or '?' when code page 857
+//   lacks the character. Bytes that do not form UTF-8 are taken as code page
+//   857 codes as they stand, so a terminal set to code page 857 also works.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace tavelin {
@@ -19,6 +50,9 @@ class KeyDecoder {
   // At most this many codes wait to be read; keys beyond are dropped, as a
   // full PC keyboard buffer drops them.
   static constexpr std::size_t kQueueLimit = 256;
+  // The second code, after 0, of a key the PC has no scan code for. No screen
+  // acts on it, and it is no code that one of them does act on.
+  static constexpr int kNoPcCode = 0xFF;
 
   // Bytes that arrived at `now`.
   void feed(std::string_view bytes, Time now);
@@ -37,10 +71,62 @@ class KeyDecoder {
   bool take_suspend_request();
 
  private:
-  // (implementation state: partial sequence buffer, last byte time, queue)
+  // How many bytes of one sequence are kept; the rest is only followed.
+  static constexpr std::size_t kSequenceLimit = 64;
+
+  // Where the decoder stands in the byte stream.
+  enum class State : std::uint8_t {
+    ground,          // between keys
+    escape,          // after ESC (or ESC ESC)
+    csi,             // ESC [ and its parameter and intermediate bytes
+    linux_function,  // ESC [ [, the Linux console's F1–F5
+    mouse,           // ESC [ M and the three bytes of an X10 mouse report
+    ss3,             // ESC O and its parameters
+    string,          // ESC ] / P / _ / ^ / X: a string up to BEL or ST
+    string_escape,   // an ESC inside a string: ST if '\' follows
+    utf8,            // the first bytes of a UTF-8 character
+  };
+
+  void take(unsigned char byte);
+  void take_ground(unsigned char byte);
+  void take_escape(unsigned char byte);
+  void take_csi(unsigned char byte);
+  void take_linux_function(unsigned char byte);
+  void take_mouse(unsigned char byte);
+  void take_ss3(unsigned char byte);
+  void take_string(unsigned char byte);
+  void take_string_escape(unsigned char byte);
+  void take_utf8(unsigned char byte);
+  void take_plain(unsigned char byte);
+
+  void begin(State state);
+  void keep(unsigned char byte);
+  std::string_view kept() const { return {sequence_.data(), length_}; }
+  bool alt_prefixed() const { return escapes_ == 2; }
+  // The pending sequence cannot go on: resolve what it was and start afresh.
+  void abandon();
+  void reject(unsigned char byte);  // abandon, then take `byte` on its own
+  void finish_csi(unsigned char final_byte);
+  void finish_ss3(unsigned char final_byte);
+  void emit_raw_bytes();
+
+  void push(int code);
+  void push_extended(int scan_code);
+  void push_optional(std::optional<int> scan_code);
+
   std::deque<int> queue_;
-  std::string pending_;
-  Time pending_since_{};
+  State state_ = State::ground;
+  int escapes_ = 0;               // the ESC bytes that opened the pending sequence: 1 or 2
+  unsigned char introducer_ = 0;  // the byte after ESC that chose the sequence kind
+  std::array<char, kSequenceLimit> sequence_{};
+  std::size_t length_ = 0;  // bytes kept in sequence_
+  bool overlong_ = false;   // more bytes came than sequence_ keeps
+  bool intermediate_seen_ = false;
+  bool malformed_ = false;       // a CSI parameter byte came after an intermediate
+  std::size_t utf8_length_ = 0;  // bytes the pending UTF-8 character needs
+  int mouse_bytes_ = 0;          // bytes of an X10 mouse report still to come
+  bool after_cr_ = false;        // the last byte was CR: an LF right after it is no key
+  Time last_byte_{};
   bool suspend_ = false;
 };
 
