@@ -14,7 +14,9 @@ constexpr int kEnter = 13;
 constexpr int kYukari = 72, kAsagi = 80, kSol = 75, kSag = 77;
 
 // Screen column of each brand column's first character.
-constexpr int sutun_x(int sayi) { return sayi == 1 ? 10 : sayi == 2 ? 36 : 62; }
+constexpr int sutun_x(int sayi) {
+  return sayi == 1 ? 10 : sayi == 2 ? 36 : 62;
+}
 
 struct Menu {
   int maxy, a2;

@@ -93,8 +93,14 @@ Ekran model_listesi(int a1, int a2, int maxy) {
 
 }  // namespace
 
-Ekran pul1(int a1, int a2, int maxy) { return model_listesi(a1, a2, maxy); }
-Ekran pul2(int a1, int a2, int maxy) { return model_listesi(a1, a2, maxy); }
-Ekran pul3(int a1, int a2, int maxy) { return model_listesi(a1, a2, maxy); }
+Ekran pul1(int a1, int a2, int maxy) {
+  return model_listesi(a1, a2, maxy);
+}
+Ekran pul2(int a1, int a2, int maxy) {
+  return model_listesi(a1, a2, maxy);
+}
+Ekran pul3(int a1, int a2, int maxy) {
+  return model_listesi(a1, a2, maxy);
+}
 
 }  // namespace tavelin

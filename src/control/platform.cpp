@@ -7,7 +7,9 @@ namespace {
 Platform* installed = nullptr;
 }  // namespace
 
-void set_platform(Platform* p) { installed = p; }
+void set_platform(Platform* p) {
+  installed = p;
+}
 
 Platform& platform() {
   assert(installed != nullptr && "set_platform must come first");

@@ -27,6 +27,12 @@ class ScreenTest : public ::testing::Test {
     set_devices(nullptr);
     set_platform(nullptr);
   }
+  // A fresh start for the next row of a table of cases.
+  void Reset() {
+    dev = ScriptedDevices{};
+    os = FakePlatform{};
+    SetUp();
+  }
   const Console& c() const { return konsol(); }
   int beeps() const { return static_cast<int>(dev.tones.size()); }
 

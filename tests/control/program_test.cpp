@@ -1,4 +1,6 @@
 // Start-up checks, the companion runs, shutdown, and the control loop.
+#include "program.h"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include "control_fixture.h"
 #include "posix_services.h"
-#include "program.h"
 #include "screen_text.h"
 
 namespace tavelin {
@@ -41,7 +42,7 @@ class Startup : public ScreenTest {};
 TEST_F(Startup, FloppyDrivesAreRefused) {
   for (int drive : {0, 1}) {
     SCOPED_TRACE(drive);
-    SetUp();
+    Reset();
     os.drive = drive;
     EXPECT_EQ(tavelin_main(), 0);
     EXPECT_EQ(text_from(c(), 10, 10, 43), "Programi Harddiskinize Yuklemeliniz Gerekli");
@@ -54,7 +55,7 @@ TEST_F(Startup, FloppyDrivesAreRefused) {
 TEST_F(Startup, AnyMissingCompanionStopsTheStart) {
   for (const char* missing : {"tav1.dat", "tav2.dat", "tav3.dat"}) {
     SCOPED_TRACE(missing);
-    SetUp();
+    Reset();
     os.files.erase(missing);
     EXPECT_EQ(tavelin_main(), 0);
     EXPECT_EQ(text_from(c(), 10, 10, 27), "Programa ait dosyalar eksik");
@@ -76,7 +77,7 @@ TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
             "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
   EXPECT_TRUE(blank_in_grey_on_black_except(c(), 0, 0, 0));
 
-  SetUp();
+  Reset();
   os.drive = 0;
   os.stdout_is_console = false;
   EXPECT_EQ(tavelin_main(), 0);
@@ -146,7 +147,8 @@ TEST_F(Startup, HundredThousandRoundTripsUseNoMoreMemory) {
 }
 
 TEST(PosixServices, OnlyOrdinaryFilesCountAsFound) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tavelin-files-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tavelin-files-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "tav2.dat");
   std::ofstream(dir / "tav1.dat") << "x";
   ASSERT_EQ(mkfifo((dir / "tav3.dat").c_str(), 0600), 0);

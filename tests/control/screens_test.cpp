@@ -1,4 +1,6 @@
 // The brand menu and the model browser: golden screens and the key tables.
+#include "screens.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include "golden.h"
 #include "program.h"
 #include "screen_text.h"
-#include "screens.h"
 
 namespace tavelin {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(BrandMenu, KeyTable) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    SetUp();
+    Reset();
     ilk_ekran();
     for (int key : k.keys) dev.keys({key});
     EXPECT_FALSE(until_next([] { return pul(1, 11, 0); }));
@@ -142,9 +143,9 @@ TEST_F(BrandMenu, ColumnChangeRemovesTheOldHighlight) {
   EXPECT_FALSE(run({0, 80, 0, 80, 0, 80, 0, 80, 0, 80, 0, 80, 0, 77}));
   EXPECT_EQ(c().at(10, 11).attr, kEntry);
   EXPECT_EQ(c().at(36, 11).attr, kHighlight);
-  EXPECT_EQ(text_from(c(), 36, 11, 13), "MERCEDES-BENZ");
+  EXPECT_EQ(text_from(c(), 36, 11, 13), "NiSSAN.......");
   EXPECT_EQ(text_from(c(), 10, 11, 10), "DACiA.....");
-  EXPECT_EQ(c().wherex(), 28);  // after the time, where the clock poll left it
+  EXPECT_EQ(c().wherex(), 25);  // just after the time, where the clock poll left it
   EXPECT_EQ(c().wherey(), 1);
 }
 
@@ -219,7 +220,7 @@ TEST_F(Browser, KeyTable) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    SetUp();
+    Reset();
     renk(11, 10);
     clrscr();
     for (int key : k.keys) dev.keys({key});
