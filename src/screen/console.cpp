@@ -8,6 +8,7 @@ void Console::clrscr() {
   cells_.fill(Cell{' ', attr_});
   x_ = 1;
   y_ = 1;
+  ++revision_;
 }
 
 void Console::textbackground(int n) {
@@ -22,6 +23,7 @@ void Console::gotoxy(int x, int y) {
   if (x < 1 || x > kColumns || y < 1 || y > kRows) return;
   x_ = x;
   y_ = y;
+  ++revision_;
 }
 
 void Console::write(std::basic_string_view<std::uint8_t> codes) {
@@ -37,6 +39,7 @@ void Console::write_keeping_colours(std::basic_string_view<std::uint8_t> codes) 
 }
 
 void Console::put(std::uint8_t code, bool keep_colours) {
+  ++revision_;
   switch (code) {
     case 7:
       ++bells_;

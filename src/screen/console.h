@@ -61,7 +61,13 @@ class Console {
   unsigned bells() const { return bells_; }
 
   // Replaces every cell at once (the companion viewer shows a stored image).
-  void load(const Cells& cells) { cells_ = cells; }
+  void load(const Cells& cells) {
+    cells_ = cells;
+    ++revision_;
+  }
+  // Grows with every change of the cells or the cursor, so a user of the
+  // console can tell whether anything was drawn since it last looked.
+  unsigned long revision() const { return revision_; }
 
  private:
   static constexpr int index(int x, int y) { return (y - 1) * kColumns + (x - 1); }
@@ -74,6 +80,7 @@ class Console {
   int y_ = 1;
   std::uint8_t attr_ = 0x07;
   unsigned bells_ = 0;
+  unsigned long revision_ = 0;
 };
 
 }  // namespace tavelin

@@ -64,6 +64,7 @@ class TtyTerminal final : public Terminal {
     (void)registered;
     tty_.enter_raw();
     size_ = tty_.size();
+    foreign_revision_ = console.revision();
   }
   ~TtyTerminal() override { restore(); }
 
@@ -108,6 +109,7 @@ class TtyTerminal final : public Terminal {
   std::chrono::milliseconds until_next_second() override { return until_second_after(wall_now()); }
 
   void flush() override {
+    if (console_.revision() == foreign_revision_) return;
     const std::string bytes = presenter_.frame(console_, size_);
     if (!bytes.empty()) tty_.write_all(bytes);
   }
@@ -119,6 +121,7 @@ class TtyTerminal final : public Terminal {
     const int status = std::system(command.c_str());
     signals_.stop_by_default(false);
     take_back();
+    foreign_revision_ = console_.revision();
     act_on_signals();
     return status;
   }
@@ -218,6 +221,9 @@ class TtyTerminal final : public Terminal {
   Presenter presenter_;
   TermSize size_;
   bool deferred_ = false;
+  // The console's revision when the terminal last showed someone else's
+  // picture: at opening, and when an outside command ended.
+  unsigned long foreign_revision_;
   std::function<void()> end_of_input_;
 };
 

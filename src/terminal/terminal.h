@@ -28,6 +28,9 @@ class Terminal : public Devices {
   ~Terminal() override;  // restores the terminal
 
   // Makes the console's picture visible: sends what changed, in one write.
+  // Until something is drawn on the console, the terminal keeps the picture
+  // it had when opened, or that the last outside command left, as a PC
+  // screen would.
   virtual void flush() = 0;
   // Runs a command line through the shell and waits for it, with the
   // terminal in its normal mode meanwhile; the result is returned, not judged.

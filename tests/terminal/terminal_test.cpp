@@ -269,7 +269,13 @@ TEST(Terminal, OutsideCommandSeesTheNormalModesAndRawModeReturns) {
     EXPECT_TRUE(has_word(seen, flag)) << flag << " in\n" << seen;
   }
   EXPECT_TRUE(is_raw(run.probe.modes()));
-  EXPECT_TRUE(await_repaint(run.probe, before_command));
+  // Nothing was drawn since: what the command left stays on the terminal.
+  run.probe.settle();
+  EXPECT_FALSE(repainted(run.probe, before_command, 80, 25));
+  // The probe draws the next key it reads: the whole picture comes back.
+  const std::size_t after_command = run.probe.drawn().size();
+  run.probe.type("w");
+  EXPECT_TRUE(await_repaint(run.probe, after_command));
   run.probe.type("q");
   EXPECT_EQ(run.probe.await_exit(), 0);
   std::remove(modes_file.c_str());
