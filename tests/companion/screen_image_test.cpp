@@ -95,7 +95,7 @@ TEST_F(LoadImage, RefusesWhatIsNotAnImageAndSaysWhy) {
   }
 }
 
-// The screens the build generates say what the brief says they say.
+// The screens the build generates say what a user needs to read on them.
 std::string row_text(const Cells& cells, int row) {
   std::string text;
   for (int x = 1; x <= kColumns; ++x) {
