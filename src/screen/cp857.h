@@ -17,6 +17,8 @@ int unicode_to_cp857(char32_t ch);
 
 // Appends the UTF-8 form of a cell code (what the terminal is sent).
 void append_utf8(std::string& out, std::uint8_t code);
+// Appends the UTF-8 form of any Unicode character up to U+10FFFF.
+void append_utf8_char(std::string& out, char32_t ch);
 
 // Turns a program text into cell codes, one per character. The text is UTF-8;
 // a byte that does not start a valid UTF-8 sequence is taken as a code page

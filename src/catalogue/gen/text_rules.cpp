@@ -3,45 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "cp857.h"
+
 namespace tavelin::tablegen {
 namespace {
 
 constexpr char32_t kDotlessI = 0x0131;
-
-struct Decoded {
-  char32_t ch;
-  int length;  // 0 when the bytes are not a valid UTF-8 sequence
-};
-
-// Decodes the sequence at the start of `text`, refusing overlong forms and
-// surrogates so that one text has exactly one way to be written.
-Decoded decode(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {lead, 1};
-  int length = 0;
-  char32_t ch = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    ch = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    ch = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    ch = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (text.size() < static_cast<std::size_t>(length)) return {0, 0};
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  if (ch < kSmallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0, 0};
-  return {ch, length};
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -116,7 +83,7 @@ std::string quoted(std::string_view text) {
 std::optional<int> character_count(std::string_view text) {
   int count = 0;
   while (!text.empty()) {
-    const Decoded d = decode(text);
+    const Utf8Step d = decode_utf8(text);
     if (d.length == 0) return std::nullopt;
     text.remove_prefix(static_cast<std::size_t>(d.length));
     ++count;
@@ -126,7 +93,7 @@ std::optional<int> character_count(std::string_view text) {
 
 std::string character_problem(std::string_view text) {
   while (!text.empty()) {
-    const Decoded d = decode(text);
+    const Utf8Step d = decode_utf8(text);
     if (d.length == 0) return "is not valid UTF-8";
     if (d.ch == '%') return "contains '%', which a formatted write would take as a directive";
     if (d.ch == '|') return "contains '|', which separates table cells";
