@@ -63,6 +63,8 @@ struct Menu {
   // The rows of the key table below the prefix, in their order; true when
   // the highlight moved.
   bool hareket(int tus) {
+    // Rows with the same action stay apart, as in the table.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if (tus == kSag && sayi == 1) {
       sutun_degistir(2);
     } else if (tus == kSag && sayi == 2) {

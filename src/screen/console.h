@@ -25,7 +25,7 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-using Cells = std::array<Cell, kColumns * kRows>;
+using Cells = std::array<Cell, std::size_t{kColumns} * kRows>;
 
 class Console {
  public:
