@@ -1,0 +1,112 @@
+// tavelin_bench: measures TAVELIN's figures in one run and prints them as a
+// table (--markdown: as Markdown for the README).
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "byte_figures.h"
+#include "key_time_figures.h"
+#include "memory_figures.h"
+#include "real_program_figures.h"
+#include "report.h"
+
+namespace {
+
+using namespace tavelin::bench;
+using namespace std::chrono_literals;
+
+struct Options {
+  bool markdown = false;
+  bool quick = false;  // small counts, for trying the bench out
+};
+
+struct Counts {
+  std::size_t timed_keys;
+  std::chrono::seconds idle;
+  std::size_t real_trips;
+  int start_up_runs;
+  std::size_t in_process_trips;
+};
+
+constexpr Counts kFull{10'000, 10s, 1'000, 20, 100'000};
+constexpr Counts kQuick{1'000, 2s, 20, 3, 2'000};
+
+const char* const kUsage =
+    "usage: tavelin_bench [--markdown] [--quick]\n"
+    "  --markdown  print the tables as Markdown\n"
+    "  --quick     small counts, to try the bench out (not the published figures)\n";
+
+std::string processor_name() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown processor";
+}
+
+void print_header(std::ostream& out, const Options& options) {
+  utsname system{};
+  ::uname(&system);
+  const std::string what = std::string("TAVELIN figures: ") + TAVELIN_BUILD_TYPE + " build, " +
+                           TAVELIN_COMPILER + "; " + processor_name() + ", " +
+                           std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " processors; Linux " +
+                           system.release + (options.quick ? "; QUICK RUN" : "");
+  out << (options.markdown ? "*" + what + "*" : what) << "\n\n";
+}
+
+// Prints the table `measure` gives, or why it could not be measured; false
+// in that case.
+bool print_figure(std::ostream& out, const Options& options, const char* what,
+                  const std::function<Table()>& measure) {
+  try {
+    measure().print(out, options.markdown);
+    out.flush();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "tavelin_bench: " << what << " not measured: " << e.what() << '\n';
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--markdown") == 0) {
+      options.markdown = true;
+    } else if (std::strcmp(argv[i], "--quick") == 0) {
+      options.quick = true;
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  const Counts& counts = options.quick ? kQuick : kFull;
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS};
+
+  std::ostream& out = std::cout;
+  print_header(out, options);
+  bool all = print_figure(out, options, "bytes", byte_figures);
+  all &= print_figure(out, options, "time per key",
+                      [&] { return key_time_figures(counts.timed_keys); });
+
+  RealMemory real_memory;
+  all &= print_figure(out, options, "idle processor use", [&] {
+    const RealSession session = real_session(files, counts.idle, counts.real_trips);
+    real_memory = session.memory;
+    return idle_table(session.idle);
+  });
+  all &= print_figure(out, options, "start-up time",
+                      [&] { return start_up_table(start_up_times(files, counts.start_up_runs)); });
+  all &= print_figure(out, options, "memory", [&] {
+    if (real_memory.trips == 0) throw std::runtime_error("the real session did not run");
+    return memory_table(real_memory, in_process_memory(counts.in_process_trips));
+  });
+  return all ? 0 : 1;
+}

@@ -1,0 +1,122 @@
+#include "real_program_figures.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "key_scripts.h"
+#include "kit.h"
+#include "pty_program.h"
+#include "run_directory.h"
+
+namespace tavelin::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Texts that only the screen in question draws.
+constexpr std::string_view kTitlePrompt = "bir tu";  // "Kataloğa girmek için bir tuşa basın"
+constexpr std::string_view kMenuClock = "Saat:";
+constexpr std::string_view kBrowserTitle = "Marka Otomobillerin Modelleri";
+// The banner's last row comes at the end of the brand menu's first picture.
+const std::string_view kBannerEnd = kBanner.back();
+
+constexpr auto kScreenLimit = 5s;
+constexpr int kModelsWalked = 24;
+
+void await(PtyProgram& program, std::initializer_list<std::string_view> texts, const char* screen) {
+  if (!program.await_drawn(texts, kScreenLimit)) {
+    throw std::runtime_error(std::string("the real program did not show ") + screen);
+  }
+}
+
+// Types a key and waits for the screen it leads to.
+void press(PtyProgram& program, std::string_view key, std::initializer_list<std::string_view> texts,
+           const char* screen) {
+  program.forget_drawn();
+  program.type(key);
+  await(program, texts, screen);
+}
+
+void pass_title(PtyProgram& program) {
+  await(program, {kTitlePrompt}, "the title screen");
+  press(program, " ", {kMenuClock, kBannerEnd}, "the brand menu");
+}
+
+// Escape in the menu, then keys until the closing screen has gone too.
+void end_program(PtyProgram& program) {
+  program.type(key_bytes::kEscape);
+  for (auto waited = 0ms; waited < 10s; waited += 200ms) {
+    if (program.await_exit(200ms)) return;
+    program.type(" ");
+  }
+  throw std::runtime_error("the real program did not end");
+}
+
+IdleFigures measure_idle(PtyProgram& program, std::chrono::seconds span) {
+  program.drain(1s);  // past the first picture's work, into the clock's rhythm
+  const ProcessorUse before = processor_use(program.pid());
+  program.drain(span);
+  const ProcessorUse after = processor_use(program.pid());
+  const double seconds = static_cast<double>(span.count());
+  IdleFigures idle;
+  idle.seconds = seconds;
+  idle.cpu_percent = 100 * (after.cpu_seconds - before.cpu_seconds) / seconds;
+  if (before.run_seconds && after.run_seconds) {
+    idle.run_percent = 100 * (*after.run_seconds - *before.run_seconds) / seconds;
+  }
+  idle.wakeups_per_second =
+      static_cast<double>(after.voluntary_switches - before.voluntary_switches) / seconds;
+  idle.preemptions_per_second =
+      static_cast<double>(after.involuntary_switches - before.involuntary_switches) / seconds;
+  return idle;
+}
+
+void walk_a_browser(PtyProgram& program) {
+  press(program, key_bytes::kEnter, {kBrowserTitle}, "a browser");
+  for (int model = 0; model < kModelsWalked; ++model) {
+    program.type(key_bytes::kDown);
+    program.drain(10ms);
+  }
+  press(program, key_bytes::kEscape, {kMenuClock}, "the brand menu again");
+}
+
+// A real Escape counts only after 25 ms of silence: the next Enter waits
+// until the menu it leads to has been drawn.
+void back_and_forth(PtyProgram& program, std::size_t trips) {
+  for (std::size_t trip = 0; trip < trips; ++trip) {
+    press(program, key_bytes::kEnter, {kBrowserTitle}, "a browser");
+    press(program, key_bytes::kEscape, {kMenuClock}, "the brand menu again");
+  }
+}
+
+}  // namespace
+
+RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, std::size_t trips) {
+  RunDirectory directory(files.companions, RunDirectory::Viewer::real);
+  PtyProgram program(files.program, directory.path());
+  pass_title(program);
+  RealSession session;
+  session.idle = measure_idle(program, idle);
+  walk_a_browser(program);
+  session.memory.after_browsing = resident_memory(program.pid());
+  back_and_forth(program, trips);
+  session.memory.trips = trips;
+  session.memory.after_trips = resident_memory(program.pid());
+  end_program(program);
+  return session;
+}
+
+std::vector<double> start_up_times(const ProgramFiles& files, int runs) {
+  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  std::vector<double> ms;
+  for (int run = 0; run < runs; ++run) {
+    PtyProgram program(files.program, directory.path());
+    await(program, {kMenuClock, kBannerEnd}, "the brand menu");
+    const auto took = PtyProgram::Clock::now() - program.started();
+    ms.push_back(std::chrono::duration<double, std::milli>(took).count());
+    end_program(program);
+  }
+  return ms;
+}
+
+}  // namespace tavelin::bench

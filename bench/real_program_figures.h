@@ -1,0 +1,48 @@
+// Figures of the real program, run in a pseudo-terminal: processor use while
+// idle in the brand menu, start-up time, and resident memory.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "proc_stats.h"
+
+namespace tavelin::bench {
+
+struct ProgramFiles {
+  std::filesystem::path program;     // the built tavelin
+  std::filesystem::path companions;  // the directory of its three companions
+};
+
+struct IdleFigures {
+  double seconds = 0;
+  double cpu_percent = 0;             // utime + stime, in clock ticks
+  std::optional<double> run_percent;  // schedstat: to the nanosecond
+  double wakeups_per_second = 0;      // voluntary context switches
+  double preemptions_per_second = 0;  // involuntary ones
+};
+
+struct RealMemory {
+  std::size_t trips = 0;
+  ResidentMemory after_browsing;  // start-up, a browser walked through, back
+  ResidentMemory after_trips;     // then `trips` back-and-forths
+};
+
+struct RealSession {
+  IdleFigures idle;
+  RealMemory memory;
+};
+
+// One run of the real program with its real companions: the title screen is
+// passed with a key, then the menu stands idle for `idle`, then a browser is
+// walked through, then `trips` back-and-forths follow.
+RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, std::size_t trips);
+
+// Milliseconds from fork to the brand menu on the terminal, for `runs` runs
+// with a companion viewer that exits at once.
+std::vector<double> start_up_times(const ProgramFiles& files, int runs);
+
+}  // namespace tavelin::bench

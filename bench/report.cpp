@@ -1,0 +1,72 @@
+#include "report.h"
+
+#include <algorithm>
+
+#include "stats.h"
+
+namespace tavelin::bench {
+namespace {
+
+std::string signed_text(long long n) {
+  return (n > 0 ? "+" : "") + std::to_string(n);
+}
+
+std::vector<std::string> growth_row(const std::string& what, long long before, long long after) {
+  return {what, std::to_string(before), std::to_string(after), signed_text(after - before)};
+}
+
+}  // namespace
+
+Table idle_table(const IdleFigures& idle) {
+  Table table("Idle in the brand menu (the real program in an 80x25 pseudo-terminal, " +
+                  fixed(idle.seconds, 0) + " s)",
+              {"figure", "measured", "target"});
+  table.add({"processor time, utime+stime (/proc/PID/stat)",
+             fixed(idle.cpu_percent, 3) + " % of a core", "< 0.1 %"});
+  if (idle.run_percent) {
+    table.add({"processor time, on-CPU (/proc/PID/schedstat)",
+               fixed(*idle.run_percent, 4) + " % of a core", "< 0.1 %"});
+  }
+  table.add({"wake-ups (voluntary context switches)", fixed(idle.wakeups_per_second, 1) + " /s",
+             "about 1 /s"});
+  table.add({"preemptions (involuntary context switches)",
+             fixed(idle.preemptions_per_second, 1) + " /s", ""});
+  table.note("utime+stime count whole clock ticks; schedstat gives the same time to the ns");
+  return table;
+}
+
+Table start_up_table(const std::vector<double>& ms) {
+  Table table("Start-up to the first screen (the real program in a pseudo-terminal)",
+              {"runs", "median ms", "min ms", "max ms"});
+  table.add({std::to_string(ms.size()), fixed(median(ms), 2),
+             fixed(*std::min_element(ms.begin(), ms.end()), 2),
+             fixed(*std::max_element(ms.begin(), ms.end()), 2)});
+  table.note(
+      "from fork to the brand menu's clock label and banner read from the terminal; tav2.dat "
+      "is a shell script that exits at once, so the three companion command lines still run");
+  return table;
+}
+
+Table memory_table(const RealMemory& real, const InProcessMemory& in_process) {
+  Table table("Memory over back-and-forths (Enter, then Escape: brand menu to browser and back)",
+              {"reading", "before", "after", "growth"});
+  const std::string trips = std::to_string(real.trips);
+  table.add(growth_row("tavelin VmHWM (peak resident), kB; " + trips + " real trips",
+                       real.after_browsing.peak_kb, real.after_trips.peak_kb));
+  table.add(growth_row("tavelin VmRSS, kB; " + trips + " real trips", real.after_browsing.now_kb,
+                       real.after_trips.now_kb));
+  const std::string more = std::to_string(in_process.trips);
+  table.add(growth_row("in-process heap in use (mallinfo2), bytes; " + more + " trips",
+                       static_cast<long long>(in_process.before.heap_bytes),
+                       static_cast<long long>(in_process.after.heap_bytes)));
+  table.add(growth_row("in-process VmRSS of the bench, kB; " + more + " trips",
+                       in_process.before.resident_kb, in_process.after.resident_kb));
+  table.note(
+      "tavelin \"before\": after start-up, the title screen, the idle figure, a browser walked "
+      "through and Escape; target: no growth");
+  table.note("in-process \"before\": after " + std::to_string(in_process.warm_up_trips) +
+             " trips of warm-up");
+  return table;
+}
+
+}  // namespace tavelin::bench

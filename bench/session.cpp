@@ -1,0 +1,39 @@
+#include "session.h"
+
+#include "conio.h"
+#include "cp857.h"
+#include "platform.h"
+#include "program.h"
+
+namespace tavelin::bench {
+namespace {
+
+// A hard disk, all three companions present, and companion runs that return
+// at once: what is measured is the program, not the shell.
+class BenchPlatform final : public Platform {
+ public:
+  int getdisk() override { return 2; }
+  bool findfirst(std::string_view) override { return true; }
+  int system(const std::string&) override { return 0; }
+  void defer_termination(bool) override {}
+  int biosmemory() override { return 640; }
+  void printf(std::string_view text) override { konsol().write_keeping_colours(to_cells(text)); }
+};
+
+}  // namespace
+
+void run_session(ActionSource& source, ActionObserver& observer) {
+  BenchPlatform platform;
+  BenchDevices devices(konsol(), source, observer);
+  set_platform(&platform);
+  set_devices(&devices);
+  try {
+    tavelin_main();
+  } catch (const SessionEnded&) {
+    // The source had no more actions: the session is over.
+  }
+  set_devices(nullptr);
+  set_platform(nullptr);
+}
+
+}  // namespace tavelin::bench
