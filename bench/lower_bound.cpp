@@ -13,7 +13,8 @@ int visible(const Cell& cell) {
 }
 
 const Cell& at(const Cells& cells, int row, int column) {
-  return cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+  const int index = (row - 1) * kColumns + (column - 1);
+  return cells[static_cast<std::size_t>(index)];
 }
 
 bool changed(const Cells* before, const Cells& after, int row, int column) {
