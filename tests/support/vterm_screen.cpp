@@ -55,6 +55,19 @@ void append_char(std::string& out, char32_t ch) {
   }
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 character that is not
+// complete yet.
+std::size_t incomplete_utf8_tail(std::string_view bytes) {
+  const std::size_t look = std::min<std::size_t>(3, bytes.size());
+  for (std::size_t back = 1; back <= look; ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 std::string colour_name(int colour) {
   if (colour == kDefaultColour) return "default";
   if (colour == kOtherColour) return "other";
@@ -120,8 +133,11 @@ VtermScreen::~VtermScreen() {
 }
 
 void VtermScreen::feed(std::string_view bytes) {
-  vterm_input_write(emulator_->vt, bytes.data(), bytes.size());
+  held_back_.append(bytes);
+  const std::size_t ready = held_back_.size() - incomplete_utf8_tail(held_back_);
+  vterm_input_write(emulator_->vt, held_back_.data(), ready);
   vterm_screen_flush_damage(emulator_->screen);
+  held_back_.erase(0, ready);
 }
 
 void VtermScreen::resize(int columns, int rows) {

@@ -66,7 +66,8 @@ class VtermScreen {
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
-  // Bytes as the terminal receives them; sequences may be split across calls.
+  // Bytes as the terminal receives them; sequences and UTF-8 characters may
+  // be split across calls.
   void feed(std::string_view bytes);
   // The window changes size; the emulator keeps what it can, as terminals do.
   void resize(int columns, int rows);
@@ -84,6 +85,10 @@ class VtermScreen {
  private:
   struct Emulator;
   std::unique_ptr<Emulator> emulator_;
+  // The first bytes of a UTF-8 character that the last feed ended in. They
+  // wait for the rest: libvterm loses a character whose lead byte ends one
+  // write after plain ASCII.
+  std::string held_back_;
   int columns_;
   int rows_;
   unsigned bells_ = 0;

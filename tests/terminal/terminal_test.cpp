@@ -16,17 +16,27 @@
 #include <vector>
 
 #include "clock.h"
-#include "probe_session.h"
+#include "pty_session.h"
+
+#ifndef TAVELIN_PROBE
+#error "TAVELIN_PROBE must name the terminal probe program"
+#endif
 
 namespace tavelin::testing {
 namespace {
+
+// The terminal probe, with its standard output as the test's report pipe.
+PtyOptions probe_options(PtyOptions options = {}) {
+  options.program = TAVELIN_PROBE;
+  return options;
+}
 
 // What the terminal must be sent last on the way out: default colours,
 // autowrap back on, cursor visible.
 constexpr std::string_view kGivenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr std::string_view kTitle = "TAVELIN PROBE";
 
-::testing::AssertionResult given_back(const ProbeSession& probe) {
+::testing::AssertionResult given_back(const PtySession& probe) {
   if (!same_modes(probe.modes(), probe.modes_before())) {
     return ::testing::AssertionFailure() << "the terminal's modes differ from before";
   }
@@ -57,21 +67,21 @@ bool emulator_shows(std::string_view bytes, int columns, int rows, std::string_v
 
 // Whether the bytes drawn from `from` on show the probe's picture on a blank
 // terminal of this size: the terminal was repainted whole.
-bool repainted(const ProbeSession& probe, std::size_t from, int columns, int rows) {
+bool repainted(const PtySession& probe, std::size_t from, int columns, int rows) {
   return emulator_shows(std::string_view(probe.drawn()).substr(from), columns, rows, kTitle);
 }
 
-bool await_repaint(ProbeSession& probe, std::size_t from, int columns = 80, int rows = 25) {
+bool await_repaint(PtySession& probe, std::size_t from, int columns = 80, int rows = 25) {
   for (int tries = 0; tries < 50 && !repainted(probe, from, columns, rows); ++tries) probe.settle();
   return repainted(probe, from, columns, rows);
 }
 
 // A probe that has drawn its picture and is waiting for a key.
 struct Running {
-  explicit Running(ProbeOptions options = {}) : probe(std::move(options)) {
+  explicit Running(PtyOptions options = {}) : probe(probe_options(std::move(options))) {
     ready = probe.await_report("ready");
   }
-  ProbeSession probe;
+  PtySession probe;
   std::optional<std::string> ready;
 };
 
@@ -109,16 +119,16 @@ TEST(Terminal, RunsRawOnTheTerminalWhileStandardStreamsAreElsewhere) {
 
 struct WayOut {
   const char* name;
-  std::function<void(ProbeSession&)> take;
+  std::function<void(PtySession&)> take;
   bool by_signal;
   int code;  // exit status or signal number
 };
 
-std::function<void(ProbeSession&)> typing(const char* keys) {
-  return [keys](ProbeSession& probe) { probe.type(keys); };
+std::function<void(PtySession&)> typing(const char* keys) {
+  return [keys](PtySession& probe) { probe.type(keys); };
 }
-std::function<void(ProbeSession&)> sending(int signo) {
-  return [signo](ProbeSession& probe) { ::kill(probe.pid(), signo); };
+std::function<void(PtySession&)> sending(int signo) {
+  return [signo](PtySession& probe) { ::kill(probe.pid(), signo); };
 }
 
 TEST(Terminal, EveryWayOutGivesTheTerminalBack) {
@@ -176,7 +186,7 @@ TEST(Terminal, HangUpEndsTheProgramCleanly) {
 }
 
 TEST(Terminal, NoControllingTerminalIsReported) {
-  ProbeSession probe({.args = {}, .with_terminal = false});
+  PtySession probe(probe_options({.with_terminal = false}));
   const std::optional<int> status = probe.await_exit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << probe.said();
