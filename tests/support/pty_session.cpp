@@ -209,6 +209,7 @@ bool PtySession::await_idle(std::chrono::milliseconds quiet, std::chrono::millis
   const auto until = Clock::now() + limit;
   while (Clock::now() < until) {
     if (collect(quiet)) continue;
+    if (await_exit(0ms)) return false;
     if (unread_input() == 0 && sleeping(pid_)) return true;
   }
   return false;

@@ -56,7 +56,8 @@ class PtySession {
   std::size_t unread_input() const;
   // Waits until the program has read every typed byte, sleeps, and has drawn
   // nothing for `quiet`: it has acted on all it was sent. A quiet time longer
-  // than a program's own timeouts also covers what it does on them.
+  // than a program's own timeouts also covers what it does on them. False
+  // when time runs out or the program has ended.
   bool await_idle(std::chrono::milliseconds quiet = 50ms, std::chrono::milliseconds limit = 5s);
 
   // Reads what arrives within `limit`, returning as soon as something has;
