@@ -1,0 +1,147 @@
+// Twenty thousand random keys, never a lone Escape, Ctrl-C or Ctrl-Z: the
+// program keeps running and always shows a screen it can show.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "keys.h"
+#include "tavelin_session.h"
+
+namespace tavelin::e2e {
+namespace {
+
+using Random = std::mt19937;
+
+constexpr Random::result_type kSeed = 1998;  // fixed: a failure can be run again
+constexpr int kRounds = 40;                  // each ends back in the brand menu
+constexpr int kChunksPerRound = 5;
+constexpr int kKeysPerChunk = 100;  // fewer codes than the program's key queue holds
+// The storm holds no lone Escape, so the program is done with a chunk as soon
+// as it has read it all and gone quiet.
+constexpr auto kQuietAfterChunk = 15ms;
+
+std::string one_of(Random& random, const std::vector<std::string>& choices) {
+  return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+}
+
+char in_range(Random& random, char first, char last) {
+  return static_cast<char>(std::uniform_int_distribution<int>(first, last)(random));
+}
+
+// A control byte: neither Ctrl-C (3), Ctrl-Z (26) nor Escape (27).
+std::string control_byte(Random& random) {
+  const std::vector<std::string> bytes = {std::string(1, '\0'),
+                                          "\x01",
+                                          "\x02",
+                                          "\x04",
+                                          "\x07",
+                                          "\x08",
+                                          "\t",
+                                          "\n",
+                                          "\x0c",
+                                          "\x11",
+                                          "\x13",
+                                          "\x15",
+                                          "\x17",
+                                          "\x1c",
+                                          "\x1d",
+                                          "\x1f",
+                                          "\x7f"};
+  return one_of(random, bytes);
+}
+
+struct KeyKind {
+  double weight;
+  std::function<std::string(Random&)> make;
+};
+
+// The keys of the storm, each complete in itself, weighted so that the
+// highlight moves a lot and a brand is opened now and then.
+const std::vector<KeyKind>& key_kinds() {
+  static const std::vector<KeyKind> kinds = {
+      {30,
+       [](Random& r) {
+         return one_of(
+             r, {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOA", "\x1bOB", "\x1bOC", "\x1bOD"});
+       }},
+      {15,
+       [](Random& r) {
+         return one_of(r, {"H", "K", "M", "P"});
+       }},
+      {0.5, [](Random&) { return std::string(keys::kEnter); }},
+      {10, [](Random& r) { return std::string(1, in_range(r, 'a', 'z')); }},
+      {4, [](Random& r) { return std::string(1, in_range(r, 'A', 'Z')); }},
+      {5, [](Random& r) { return std::string(1, in_range(r, '0', '9')); }},
+      {5,
+       [](Random& r) {
+         return one_of(r, {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~", "\x1b[17~",
+                           "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"});
+       }},
+      {5,
+       [](Random& r) {
+         return one_of(r, {"\x1b[H", "\x1b[F", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~",
+                           "\x1b[2~", "\x1b[3~"});
+       }},
+      {8,
+       [](Random& r) {
+         return std::string("\x1b[1;") + in_range(r, '2', '8') + in_range(r, 'A', 'D');
+       }},
+      {4, [](Random& r) { return std::string("\x1b") + in_range(r, 'a', 'z'); }},
+      {4, control_byte},
+      {2,
+       [](Random& r) {
+         return one_of(r, {"ı", "ş", "ğ", "ü", "ö", "ç", "İ", "€"});
+       }},
+      {2,
+       [](Random& r) {
+         return one_of(r, {" ", ".", "-", "/", "%", "\\"});
+       }},
+      {2,
+       [](Random& r) {
+         return one_of(r, {"\x1b[<0;12;7M", "\x1b[<0;12;7m", "\x1b[M !!", "\x1b[I", "\x1b[O",
+                           "\x1b[200~paste 42\x1b[201~"});
+       }},
+  };
+  return kinds;
+}
+
+std::string random_keys(Random& random, int count) {
+  std::vector<double> weights;
+  for (const KeyKind& kind : key_kinds()) weights.push_back(kind.weight);
+  std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += key_kinds()[pick(random)].make(random);
+  return bytes;
+}
+
+TEST(KeyStorm, TwentyThousandRandomKeysLeaveAScreenTheProgramCanShow) {
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  Random random(kSeed);
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  for (int round = 1; round <= kRounds; ++round) {
+    for (int chunk = 1; chunk <= kChunksPerRound; ++chunk) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", chunk " + std::to_string(chunk));
+      tavelin.type(random_keys(random, kKeysPerChunk));
+      ASSERT_TRUE(tavelin.await_idle(kQuietAfterChunk));
+      ASSERT_TRUE(tavelin.running());
+      ASSERT_TRUE(shows_a_program_screen(tavelin.screen(), tavelin.started()));
+    }
+    if (shows_a_browser_title(tavelin.screen())) {
+      tavelin.type(keys::kEscape);
+      ASSERT_TRUE(tavelin.await_menu({1, 1}));
+    }
+  }
+  // The program still works as it should: Escape ends it.
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
+  tavelin.type(keys::kSpace);
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+}
+
+}  // namespace
+}  // namespace tavelin::e2e

@@ -1,0 +1,184 @@
+#include "tavelin_session.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "keys.h"
+#include "screen_image.h"
+
+#ifndef TAVELIN_E2E_PREFIX
+#error "TAVELIN_E2E_PREFIX must name the directory the program is installed in"
+#endif
+
+namespace tavelin::e2e {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = ::testing::TempDir() + "tavelin-e2e-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+std::string installed(std::string_view relative) {
+  return std::string(TAVELIN_E2E_PREFIX) + "/" + std::string(relative);
+}
+
+Cells installed_image(std::string_view name) {
+  return load_image(installed("share/tavelin/" + std::string(name)));
+}
+
+namespace {
+
+std::vector<std::string> home_environment(const TempDir& home) {
+  fs::create_directories(home / "home");
+  return {"HOME=" + (home / "home"), "XDG_STATE_HOME=" + (home / "state"), "TERM=xterm-256color"};
+}
+
+}  // namespace
+
+PtyOptions installed_command(const TempDir& home) {
+  PtyOptions options;
+  options.program = installed("bin/tavelin");
+  options.environment = home_environment(home);
+  options.directory = home / "home";
+  options.streams_on_terminal = true;
+  return options;
+}
+
+std::string state_directory(const TempDir& home) {
+  return home / "state/tavelin";
+}
+
+PtyOptions program_in(const std::string& directory, const TempDir& home) {
+  PtyOptions options;
+  options.program = installed("libexec/tavelin/tavelin");
+  options.environment = home_environment(home);
+  options.directory = directory;
+  options.streams_on_terminal = true;
+  return options;
+}
+
+void copy_companions(const std::string& directory, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    fs::copy_file(installed("share/tavelin/" + std::string(name)), directory + "/" + name,
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
+}
+
+std::string describe_status(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           ::strsignal(WTERMSIG(status)) + ")";
+  }
+  return "wait status " + std::to_string(status);
+}
+
+::testing::AssertionResult exited_with_zero(const std::optional<int>& status) {
+  if (!status) return ::testing::AssertionFailure() << "still running";
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << describe_status(*status);
+}
+
+::testing::AssertionResult ended_by_signal(const std::optional<int>& status, int signo) {
+  if (!status) return ::testing::AssertionFailure() << "still running";
+  if (WIFSIGNALED(*status) && WTERMSIG(*status) == signo) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << describe_status(*status);
+}
+
+::testing::AssertionResult terminal_given_back(const PtySession& pty) {
+  constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[?25h";
+  if (!testing::same_modes(pty.modes(), pty.modes_before())) {
+    return ::testing::AssertionFailure() << "the terminal's modes differ from before";
+  }
+  if (!pty.drawn().ends_with(kRestore)) {
+    return ::testing::AssertionFailure() << "the last bytes sent were not the restore";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TavelinSession::TavelinSession(PtyOptions options)
+    : started_(std::time(nullptr)), pty_(options), term_(options.columns, options.rows) {}
+
+const VtermScreen& TavelinSession::screen() {
+  const std::string& drawn = pty_.drawn();
+  if (fed_ < drawn.size()) {
+    term_.feed(std::string_view(drawn).substr(fed_));
+    fed_ = drawn.size();
+  }
+  return term_;
+}
+
+void TavelinSession::type(std::string_view bytes) {
+  pty_.type(bytes);
+}
+
+void TavelinSession::resize(int columns, int rows) {
+  screen();
+  term_.resize(columns, rows);
+  pty_.resize(columns, rows);
+}
+
+::testing::AssertionResult TavelinSession::await_picture(const Picture& picture, Position origin) {
+  return await([&](const VtermScreen& term) { return shows(term, picture, origin); });
+}
+
+::testing::AssertionResult TavelinSession::await_menu(BrandPlace highlight, Position origin) {
+  return await(
+      [&](const VtermScreen& term) { return shows_brand_menu(term, highlight, started_, origin); });
+}
+
+::testing::AssertionResult TavelinSession::await_browser(BrandPlace brand, int model) {
+  return await([&](const VtermScreen& term) { return shows_model_browser(term, brand, model); });
+}
+
+::testing::AssertionResult TavelinSession::await_idle(std::chrono::milliseconds quiet) {
+  if (pty_.await_idle(quiet, kPatience)) return ::testing::AssertionSuccess();
+  if (const std::optional<int> status = pty_.await_exit(0ms)) {
+    return ::testing::AssertionFailure()
+           << "the program has ended (" << describe_status(*status) << "); the screen:\n"
+           << screen_text(screen());
+  }
+  return ::testing::AssertionFailure()
+         << "the program is still busy after " << kPatience.count() << " ms; the screen:\n"
+         << screen_text(screen());
+}
+
+::testing::AssertionResult TavelinSession::pass_title() {
+  if (auto title = await_picture(Picture(installed_image("tav1.dat"))); !title) {
+    return title << "(the title screen tav1.dat)";
+  }
+  // A key that the brand menu ignores, should the title have timed out.
+  type(keys::kSpace);
+  return await_menu({1, 1});
+}
+
+}  // namespace tavelin::e2e

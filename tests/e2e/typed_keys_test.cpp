@@ -1,0 +1,173 @@
+// Keys as a terminal sends them: the many a screen must ignore, and keys
+// whose bytes come in two writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "keys.h"
+#include "tavelin_session.h"
+
+namespace tavelin::e2e {
+namespace {
+
+struct TypedKey {
+  const char* name;
+  std::string bytes;
+};
+
+// Keys no screen acts on, in the forms terminals send them. Pasted text
+// holds no key that a screen acts on.
+const std::vector<TypedKey>& inert_keys() {
+  static const std::vector<TypedKey> keys = {
+      {"F1", "\x1bOP"},
+      {"F2", "\x1bOQ"},
+      {"F3", "\x1bOR"},
+      {"F4", "\x1bOS"},
+      {"F5", "\x1b[15~"},
+      {"F6", "\x1b[17~"},
+      {"F7", "\x1b[18~"},
+      {"F8", "\x1b[19~"},
+      {"F9", "\x1b[20~"},
+      {"F10", "\x1b[21~"},
+      {"F11", "\x1b[23~"},
+      {"F12", "\x1b[24~"},
+      {"Home", "\x1b[H"},
+      {"End", "\x1b[F"},
+      {"Home, vt220 form", "\x1b[1~"},
+      {"End, vt220 form", "\x1b[4~"},
+      {"Page Up", "\x1b[5~"},
+      {"Page Down", "\x1b[6~"},
+      {"Insert", "\x1b[2~"},
+      {"Delete", "\x1b[3~"},
+      {"Ctrl+Up", "\x1b[1;5A"},
+      {"Ctrl+Down", "\x1b[1;5B"},
+      {"Ctrl+Right", "\x1b[1;5C"},
+      {"Ctrl+Left", "\x1b[1;5D"},
+      {"Shift+Up", "\x1b[1;2A"},
+      {"Shift+Down", "\x1b[1;2B"},
+      {"Shift+Right", "\x1b[1;2C"},
+      {"Shift+Left", "\x1b[1;2D"},
+      {"Alt+Up", "\x1b[1;3A"},
+      {"Alt+Down", "\x1b[1;3B"},
+      {"Alt+Right", "\x1b[1;3C"},
+      {"Alt+Left", "\x1b[1;3D"},
+      {"Alt+Down, rxvt form", "\x1b\x1b[B"},
+      {"Alt+a",
+       "\x1b"
+       "a"},
+      {"Alt+H", "\x1bH"},
+      {"Alt+K", "\x1bK"},
+      {"Alt+M", "\x1bM"},
+      {"Alt+p", "\x1bp"},
+      {"mouse press, X10 form", "\x1b[M !!"},
+      {"mouse press, SGR form", "\x1b[<0;10;5M"},
+      {"mouse release, SGR form", "\x1b[<0;10;5m"},
+      {"bracketed paste", "\x1b[200~abc xyz 123\x1b[201~"},
+      {"focus in", "\x1b[I"},
+      {"focus out", "\x1b[O"},
+  };
+  return keys;
+}
+
+// Each inert key is followed by a Down: once the program has acted on both,
+// the screen must be the one a lone Down gives, so the key changed nothing,
+// moved nothing and left nothing behind. The menu starts in the middle
+// column, where a key misread as Left or Right would show as well.
+TEST(InertKeys, ChangeNothingInTheBrandMenu) {
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  tavelin.type(keys::kRight);
+  ASSERT_TRUE(tavelin.await_menu({2, 1}));
+  int row = 1;
+  for (const TypedKey& key : inert_keys()) {
+    SCOPED_TRACE(key.name);
+    tavelin.type(key.bytes);
+    tavelin.type(keys::kDown);
+    row = row % 11 + 1;
+    ASSERT_TRUE(tavelin.await_menu({2, row}));
+    ASSERT_TRUE(tavelin.await_idle());
+    ASSERT_TRUE(shows_brand_menu(tavelin.screen(), {2, row}, tavelin.started()));
+  }
+  EXPECT_TRUE(tavelin.running());
+}
+
+TEST(InertKeys, ChangeNothingInAModelBrowser) {
+  const BrandPlace bmw{1, 4};
+  const int listed = models_listed(bmw);
+  ASSERT_GE(listed, 2);
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter));
+  ASSERT_TRUE(tavelin.await_browser(bmw, 1));
+  int model = 1;
+  for (const TypedKey& key : inert_keys()) {
+    SCOPED_TRACE(key.name);
+    tavelin.type(key.bytes);
+    tavelin.type(keys::kDown);
+    model = model % listed + 1;
+    ASSERT_TRUE(tavelin.await_browser(bmw, model));
+    ASSERT_TRUE(tavelin.await_idle());
+    ASSERT_TRUE(shows_model_browser(tavelin.screen(), bmw, model));
+  }
+  EXPECT_TRUE(tavelin.running());
+}
+
+// The bytes of one key in two writes, 5 ms apart: well within the time that
+// tells an Escape from the start of a sequence.
+struct SplitKey {
+  const char* name;
+  std::string first;
+  std::string second;
+  int moves;  // models the highlight moves down
+};
+
+void type_split(TavelinSession& tavelin, const SplitKey& key) {
+  tavelin.type(key.first);
+  std::this_thread::sleep_for(5ms);
+  tavelin.type(key.second);
+}
+
+TEST(SplitKeys, ReadAsTheKeysTheyAre) {
+  const BrandPlace bmw{1, 4};
+  const int listed = models_listed(bmw);
+  ASSERT_GE(listed, 3);
+  const SplitKey cases[] = {
+      {"Down, cut after ESC", "\x1b", "[B", 1},
+      {"Down, cut after ESC [", "\x1b[", "B", 1},
+      {"Up, SS3 form cut after ESC O", "\x1bO", "A", -1},
+      {"Ctrl+Down, cut after ESC", "\x1b", "[1;5B", 0},
+      {"F5, cut inside its number", "\x1b[1", "5~", 0},
+  };
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter));
+  ASSERT_TRUE(tavelin.await_browser(bmw, 1));
+  int model = 1;
+  for (const SplitKey& key : cases) {
+    SCOPED_TRACE(key.name);
+    type_split(tavelin, key);
+    tavelin.type(keys::kDown);  // shows that no Escape left the browser
+    model = (model - 1 + key.moves + 1 + listed) % listed + 1;
+    ASSERT_TRUE(tavelin.await_browser(bmw, model));
+    ASSERT_TRUE(tavelin.await_idle());
+    ASSERT_TRUE(shows_model_browser(tavelin.screen(), bmw, model));
+  }
+
+  // An Escape on its own is an Escape: back to the menu, and out of it.
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(tavelin.await_menu({1, 1}));
+  type_split(tavelin, {"Down in the menu, cut after ESC", "\x1b", "[B", 1});
+  ASSERT_TRUE(tavelin.await_menu({1, 2}));
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
+  tavelin.type(keys::kSpace);
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+}
+
+}  // namespace
+}  // namespace tavelin::e2e
