@@ -37,24 +37,6 @@ int pc_colour(const VTermState* state, const VTermColor& colour) {
   return kOtherColour;
 }
 
-void append_char(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x110000) {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 // How many bytes at the end of `bytes` begin a UTF-8 character that is not
 // complete yet.
 std::size_t incomplete_utf8_tail(std::string_view bytes) {
@@ -76,7 +58,7 @@ std::string colour_name(int colour) {
 
 std::string describe(const ShownCell& cell) {
   std::string out = "'";
-  append_char(out, cell.ch);
+  append_utf8_char(out, cell.ch);
   std::ostringstream code;
   code << std::hex << std::uppercase << static_cast<unsigned>(cell.ch);
   out += "' U+" + code.str();
@@ -171,7 +153,7 @@ Position VtermScreen::cursor() const {
 
 std::string VtermScreen::row_text(int row) const {
   std::string out;
-  for (int column = 1; column <= columns_; ++column) append_char(out, cell({column, row}).ch);
+  for (int column = 1; column <= columns_; ++column) append_utf8_char(out, cell({column, row}).ch);
   return out;
 }
 
@@ -219,8 +201,8 @@ std::vector<ShownCell> shown_cells(const Console& console) {
     std::string want_text;
     std::string got_text;
     for (int c = 0; c < region.columns; ++c) {
-      append_char(want_text, expected[static_cast<std::size_t>(r * region.columns + c)].ch);
-      append_char(got_text, term.cell({region.origin.column + c, region.origin.row + r}).ch);
+      append_utf8_char(want_text, expected[static_cast<std::size_t>(r * region.columns + c)].ch);
+      append_utf8_char(got_text, term.cell({region.origin.column + c, region.origin.row + r}).ch);
     }
     message << "  row " << region.origin.row + r << " expected |" << want_text << "|\n"
             << "  row " << region.origin.row + r << " shown    |" << got_text << "|\n";
