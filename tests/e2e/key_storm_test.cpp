@@ -137,10 +137,7 @@ TEST(KeyStorm, TwentyThousandRandomKeysLeaveAScreenTheProgramCanShow) {
     }
   }
   // The program still works as it should: Escape ends it.
-  tavelin.type(keys::kEscape);
-  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
-  tavelin.type(keys::kSpace);
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
 }
 
 }  // namespace

@@ -181,4 +181,13 @@ void TavelinSession::resize(int columns, int rows) {
   return await_menu({1, 1});
 }
 
+::testing::AssertionResult shuts_down_from_the_menu(TavelinSession& tavelin) {
+  tavelin.type(keys::kEscape);
+  if (auto shown = tavelin.await_picture(Picture(installed_image("tav3.dat"))); !shown) {
+    return shown << "\n(waiting for the closing screen)";
+  }
+  tavelin.type(keys::kSpace);
+  return exited_with_zero(tavelin.await_exit());
+}
+
 }  // namespace tavelin::e2e

@@ -138,4 +138,8 @@ template <typename Check>
   }
 }
 
+// Escape in the brand menu, the closing screen, a key to pass it: the
+// program ends with status 0.
+::testing::AssertionResult shuts_down_from_the_menu(TavelinSession& tavelin);
+
 }  // namespace tavelin::e2e

@@ -163,10 +163,7 @@ TEST(SplitKeys, ReadAsTheKeysTheyAre) {
   ASSERT_TRUE(tavelin.await_menu({1, 1}));
   type_split(tavelin, {"Down in the menu, cut after ESC", "\x1b", "[B", 1});
   ASSERT_TRUE(tavelin.await_menu({1, 2}));
-  tavelin.type(keys::kEscape);
-  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
-  tavelin.type(keys::kSpace);
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
 }
 
 }  // namespace
