@@ -70,7 +70,7 @@ Action key(std::string_view bytes, Figure figure = kNone) {
 // From the first screen: a tick, Down, Right, then the way to a 25-model
 // brand, Enter, Down in its browser and Escape.
 std::vector<Action> script() {
-  using namespace key_bytes;
+  using namespace keys;
   std::vector<Action> actions = {
       Action{Action::Kind::tick, {}, kClockTick},
       key(kDown, kMenuDown),

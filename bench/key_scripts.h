@@ -7,17 +7,9 @@
 #include <vector>
 
 #include "bench_devices.h"
+#include "typed_keys.h"
 
 namespace tavelin::bench {
-
-namespace key_bytes {
-inline constexpr std::string_view kUp = "\x1b[A";
-inline constexpr std::string_view kDown = "\x1b[B";
-inline constexpr std::string_view kRight = "\x1b[C";
-inline constexpr std::string_view kLeft = "\x1b[D";
-inline constexpr std::string_view kEnter = "\r";
-inline constexpr std::string_view kEscape = "\x1b";
-}  // namespace key_bytes
 
 // Plays a fixed list of actions once.
 class ScriptedActions final : public ActionSource {

@@ -44,7 +44,7 @@ void pass_title(PtyProgram& program) {
 
 // Escape in the menu, then keys until the closing screen has gone too.
 void end_program(PtyProgram& program) {
-  program.type(key_bytes::kEscape);
+  program.type(keys::kEscape);
   for (auto waited = 0ms; waited < 10s; waited += 200ms) {
     if (program.await_exit(200ms)) return;
     program.type(" ");
@@ -72,20 +72,20 @@ IdleFigures measure_idle(PtyProgram& program, std::chrono::seconds span) {
 }
 
 void walk_a_browser(PtyProgram& program) {
-  press(program, key_bytes::kEnter, {kBrowserTitle}, "a browser");
+  press(program, keys::kEnter, {kBrowserTitle}, "a browser");
   for (int model = 0; model < kModelsWalked; ++model) {
-    program.type(key_bytes::kDown);
+    program.type(keys::kDown);
     program.drain(10ms);
   }
-  press(program, key_bytes::kEscape, {kMenuClock}, "the brand menu again");
+  press(program, keys::kEscape, {kMenuClock}, "the brand menu again");
 }
 
 // A real Escape counts only after 25 ms of silence: the next Enter waits
 // until the menu it leads to has been drawn.
 void back_and_forth(PtyProgram& program, std::size_t trips) {
   for (std::size_t trip = 0; trip < trips; ++trip) {
-    press(program, key_bytes::kEnter, {kBrowserTitle}, "a browser");
-    press(program, key_bytes::kEscape, {kMenuClock}, "the brand menu again");
+    press(program, keys::kEnter, {kBrowserTitle}, "a browser");
+    press(program, keys::kEscape, {kMenuClock}, "the brand menu again");
   }
 }
 

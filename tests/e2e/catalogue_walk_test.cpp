@@ -7,8 +7,8 @@
 #include <string>
 
 #include "catalogue.h"
-#include "keys.h"
 #include "tavelin_session.h"
+#include "typed_keys.h"
 
 namespace tavelin::e2e {
 namespace {

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "keys.h"
 #include "tavelin_session.h"
+#include "typed_keys.h"
 
 namespace tavelin::e2e {
 namespace {

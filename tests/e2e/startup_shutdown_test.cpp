@@ -2,8 +2,8 @@
 // menu, a model browser, the way back and the way out.
 #include <gtest/gtest.h>
 
-#include "keys.h"
 #include "tavelin_session.h"
+#include "typed_keys.h"
 
 namespace tavelin::e2e {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "keys.h"
 #include "screen_image.h"
+#include "typed_keys.h"
 
 #ifndef TAVELIN_E2E_PREFIX
 #error "TAVELIN_E2E_PREFIX must name the directory the program is installed in"

@@ -1,12 +1,13 @@
 // Keys as a terminal sends them: the many a screen must ignore, and keys
 // whose bytes come in two writes.
+#include "typed_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "keys.h"
 #include "tavelin_session.h"
 
 namespace tavelin::e2e {

@@ -1,10 +1,11 @@
-// The bytes a terminal sends for the keys the tests type.
+// The bytes an xterm-compatible terminal sends for the keys that the tests
+// and the bench type.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace tavelin::e2e::keys {
+namespace tavelin::keys {
 
 inline constexpr std::string_view kUp = "\x1b[A";
 inline constexpr std::string_view kDown = "\x1b[B";
@@ -21,4 +22,4 @@ inline std::string repeated(std::string_view key, int times) {
   return out;
 }
 
-}  // namespace tavelin::e2e::keys
+}  // namespace tavelin::keys
