@@ -3,6 +3,7 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,24 +19,60 @@ volatile std::sig_atomic_t raw_on = 0;
 volatile std::sig_atomic_t sounding = 0;
 termios saved_modes{};
 
-// A short write that tolerates a full output queue for a moment but never
-// hangs on a terminal that does not drain.
+// How long the way back waits for the terminal to take its few bytes. A
+// terminal that reads at all takes them at once; one that has stopped (a
+// stalled link, a reader that no longer reads) must not hold an ending up.
+constexpr long kPatienceMs = 50;
+
+long now_ms() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// A short write that waits a moment for room, then discards what the
+// terminal has not taken yet to make room: a picture nobody reads is worth
+// less than the modes and the cursor given back.
 void write_briefly(int fd, std::string_view bytes) noexcept {
-  int patience = 10;
-  while (!bytes.empty() && patience > 0) {
+  const long give_up = now_ms() + kPatienceMs;
+  bool discarded = false;
+  while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n >= 0 || errno != EAGAIN) return;  // the terminal is gone
+    if (const long left = give_up - now_ms(); left > 0) {
       pollfd out{fd, POLLOUT, 0};
-      ::poll(&out, 1, 20);
-      --patience;
+      ::poll(&out, 1, static_cast<int>(left));
+    } else if (!discarded) {
+      ::tcflush(fd, TCOFLUSH);
+      discarded = true;
     } else {
-      return;  // the terminal is gone
+      return;
     }
   }
+}
+
+void undo(std::string_view leave_bytes) noexcept {
+  const int saved_errno = errno;
+  const int fd = armed_fd;
+  if (fd >= 0) {
+    // Each flag is cleared only after its undo is done: a crash in the middle
+    // repeats a step rather than skipping one.
+    if (sounding) {
+      ::ioctl(fd, KIOCSOUND, 0);
+      sounding = 0;
+    }
+    if (raw_on) {
+      write_briefly(fd, leave_bytes);
+      ::tcsetattr(fd, TCSANOW, &saved_modes);
+      raw_on = 0;
+    }
+  }
+  errno = saved_errno;
 }
 
 }  // namespace
@@ -59,22 +96,7 @@ void note_sounding(bool on) noexcept {
 }
 
 void restore_terminal() noexcept {
-  const int saved_errno = errno;
-  const int fd = armed_fd;
-  if (fd >= 0) {
-    // Each flag is cleared only after its undo is done: a crash in the middle
-    // repeats a step rather than skipping one.
-    if (sounding) {
-      ::ioctl(fd, KIOCSOUND, 0);
-      sounding = 0;
-    }
-    if (raw_on) {
-      write_briefly(fd, kLeaveSequence);
-      ::tcsetattr(fd, TCSANOW, &saved_modes);
-      raw_on = 0;
-    }
-  }
-  errno = saved_errno;
+  undo(kLeaveSequence);
 }
 
 }  // namespace tavelin

@@ -1,6 +1,7 @@
 // The one routine that gives the terminal back, and the little state it needs,
 // kept where a signal handler can reach it. Everything here is
-// async-signal-safe.
+// async-signal-safe, and nothing here waits long for a terminal that has
+// stopped reading.
 #pragma once
 
 #include <termios.h>
@@ -22,7 +23,9 @@ void note_raw(bool raw) noexcept;
 void note_sounding(bool sounding) noexcept;
 
 // Silences the speaker, sends the leave sequence and sets the saved modes,
-// each only if it is needed. Idempotent; safe in a signal handler.
+// each only if it is needed. Idempotent; safe in a signal handler. Output the
+// terminal does not take within a moment is discarded, so that the leave
+// sequence gets through and the routine returns.
 void restore_terminal() noexcept;
 
 }  // namespace tavelin

@@ -13,8 +13,20 @@
 namespace tavelin {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Asked from outside to end: noted, and acted on by the main flow, which may
+// have to finish a companion run first. The real-time signals join them.
+constexpr int kTerminationSignals[] = {
+    SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by what the program is doing at that very moment: going on would
+// repeat the fault or lose the ending, so the handler gives the terminal back
+// and ends the program itself.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,
+                                 SIGSYS,  SIGTRAP, SIGPIPE, SIGXFSZ};
 constexpr int kNoteSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 volatile std::sig_atomic_t termination = 0;
@@ -22,6 +34,7 @@ volatile std::sig_atomic_t suspend = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
 int wake_pipe[2] = {-1, -1};
+int ending_pipe[2] = {-1, -1};
 
 struct Saved {
   bool installed = false;
@@ -34,15 +47,22 @@ std::terminate_handler previous_terminate = nullptr;
 alignas(16) char crash_stack[64 * 1024];
 stack_t previous_stack{};
 
-void wake() noexcept {
+void poke(int fd) noexcept {
   const int saved_errno = errno;
   const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
   errno = saved_errno;
 }
 
+void wake() noexcept {
+  poke(wake_pipe[1]);
+}
+
 extern "C" void on_termination(int signo) {
-  if (termination == 0) termination = signo;
+  if (termination == 0) {
+    termination = signo;
+    poke(ending_pipe[1]);
+  }
   wake();
 }
 
@@ -84,6 +104,23 @@ bool ignored_now(int signo) {
   return ::sigaction(signo, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// Ignored from the start (nohup, a background job, a caller that wants no
+// SIGPIPE): the caller's wish.
+void install_unless_ignored(int signo, void (*handler)(int), int flags) {
+  if (!ignored_now(signo)) install(signo, handler, flags);
+}
+
+void make_pipe(int (&fds)[2]) {
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) fds[0] = fds[1] = -1;
+}
+
+void close_pipe(int (&fds)[2]) {
+  for (int& fd : fds) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
 void set_default(int signo) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -98,23 +135,26 @@ SignalWatch::SignalWatch() {
   suspend = 0;
   resumed = 0;
   resized = 0;
-  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  make_pipe(wake_pipe);
+  make_pipe(ending_pipe);
 
   stack_t stack{};
   stack.ss_sp = crash_stack;
   stack.ss_size = sizeof crash_stack;
   ::sigaltstack(&stack, &previous_stack);
 
-  for (int signo : kTerminationSignals) {
-    // Ignored from the start (nohup, a background job): the caller's wish.
-    if (!ignored_now(signo)) install(signo, on_termination, SA_RESTART);
+  for (int signo : kTerminationSignals) install_unless_ignored(signo, on_termination, SA_RESTART);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
+    install_unless_ignored(signo, on_termination, SA_RESTART);
   }
   // Without job control around (stop ignored from the start) nothing stops.
   stop_allowed_ = !ignored_now(SIGTSTP);
   for (int signo : kNoteSignals) {
     if (signo != SIGTSTP || stop_allowed_) install(signo, on_note, SA_RESTART);
   }
-  for (int signo : kCrashSignals) install(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
+  for (int signo : kCrashSignals) {
+    install_unless_ignored(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
+  }
   previous_terminate = std::set_terminate(on_terminate);
 }
 
@@ -125,14 +165,16 @@ SignalWatch::~SignalWatch() {
     saved[signo] = {};
   }
   ::sigaltstack(&previous_stack, nullptr);
-  for (int& fd : wake_pipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  close_pipe(wake_pipe);
+  close_pipe(ending_pipe);
 }
 
 int SignalWatch::wake_fd() const {
   return wake_pipe[0];
+}
+
+int SignalWatch::ending_fd() const {
+  return ending_pipe[0];
 }
 
 void SignalWatch::drain() {

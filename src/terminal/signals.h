@@ -1,15 +1,20 @@
 // Signals as the terminal sees them. Handlers only note what arrived and wake
-// the wait through a self-pipe; the wait acts on the notes. Crash signals and
-// an uncaught exception are the exception: they restore the terminal at once
-// and end the program as they would have.
+// the wait through a self-pipe; the wait acts on the notes. Signals that
+// report what the program itself just did (a crash, a broken pipe, a file
+// too large) and an uncaught exception are the exception: they give the
+// terminal back at once and end the program as they would have.
+//
+// Every catchable signal whose default action ends the process is handled,
+// so that none leaves the terminal raw; each still ends the program by that
+// signal, and one that was ignored at start stays ignored.
 #pragma once
 
 namespace tavelin {
 
 class SignalWatch {
  public:
-  // Installs the handlers (termination signals that were ignored when the
-  // program started stay ignored) and the terminate handler.
+  // Installs the handlers (signals that were ignored when the program
+  // started stay ignored) and the terminate handler.
   SignalWatch();
   // Puts back the handlers that were there before.
   ~SignalWatch();
@@ -20,9 +25,13 @@ class SignalWatch {
   int wake_fd() const;
   void drain();
 
-  // The termination signal that has arrived (SIGTERM, SIGHUP, SIGINT or
-  // SIGQUIT), or 0. It stays noted until taken.
+  // The first termination signal that has arrived (SIGTERM, SIGHUP, SIGINT,
+  // SIGQUIT, or any other that ends a process from outside: SIGUSR1, SIGALRM,
+  // the real-time signals …), or 0. It stays noted.
   int pending_termination() const;
+  // Readable from the first termination signal on, and never drained: a wait
+  // that must not outlast an ending watches it.
+  int ending_fd() const;
   bool take_suspend();   // SIGTSTP
   bool take_continue();  // SIGCONT
   bool take_resize();    // SIGWINCH

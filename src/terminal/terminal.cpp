@@ -62,6 +62,7 @@ class TtyTerminal final : public Terminal {
   explicit TtyTerminal(const Console& console) : console_(console), speaker_(tty_.fd()) {
     static const bool registered = std::atexit(restore_at_exit) == 0;
     (void)registered;
+    tty_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
     tty_.enter_raw();
     size_ = tty_.size();
     foreign_revision_ = console.revision();
@@ -165,9 +166,7 @@ class TtyTerminal final : public Terminal {
   }
 
   void act_on_signals() {
-    if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
-      terminate_by(signo);
-    }
+    end_if_asked();
     if (signals_.take_continue()) repaint_after(true);
     if (signals_.take_resize()) repaint_after(false);
     if (signals_.take_suspend()) suspend();
@@ -198,6 +197,14 @@ class TtyTerminal final : public Terminal {
     ::raise(SIGSTOP);
     signals_.take_continue();
     repaint_after(true);
+  }
+
+  // Ends the program by the termination signal that has arrived, unless the
+  // ending is deferred.
+  void end_if_asked() {
+    if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
+      terminate_by(signo);
+    }
   }
 
   [[noreturn]] void terminate_by(int signo) {

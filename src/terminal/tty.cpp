@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "restore.h"
 #include "terminal.h"
@@ -76,18 +77,30 @@ long Tty::read_some(char* buffer, std::size_t capacity) {
 }
 
 void Tty::write_all(std::string_view bytes) {
+  // A terminal that stops reading (a stalled link, a reader that no longer
+  // reads) keeps this wait going for ever; an ending must still get through.
+  bool watching = ending_fd_ >= 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd_, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-      if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+      pollfd watched[2] = {{fd_, POLLOUT, 0}, {ending_fd_, POLLIN, 0}};
+      ::poll(watched, watching ? 2 : 1, -1);
+      if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+      if (watching && watched[1].revents != 0) {
+        watching = false;
+        end_();
+      }
     } else if (!(n < 0 && errno == EINTR)) {
       return;  // the terminal is gone; the next read sees it
     }
   }
+}
+
+void Tty::end_writes_on(int fd, std::function<void()> act) {
+  ending_fd_ = fd;
+  end_ = std::move(act);
 }
 
 bool Tty::hung_up() const {

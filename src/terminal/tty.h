@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "presenter.h"
@@ -44,14 +45,21 @@ class Tty {
   // after a hang-up, -1 when nothing is there yet.
   long read_some(char* buffer, std::size_t capacity);
   // Hands all bytes to the terminal, waiting while its queue is full. Gives
-  // up when the terminal is gone.
+  // up when the terminal is gone. While it waits it also watches the ending
+  // descriptor, if one is set.
   void write_all(std::string_view bytes);
+  // A write that waits for the terminal calls `act` once `fd` is readable.
+  // `act` ends the program, or returns when the ending has to wait; the
+  // write then waits for the terminal alone.
+  void end_writes_on(int fd, std::function<void()> act);
   // The terminal has been hung up (its other side closed).
   bool hung_up() const;
 
  private:
   int fd_ = -1;
   termios original_{};
+  int ending_fd_ = -1;
+  std::function<void()> end_;
 };
 
 }  // namespace tavelin

@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
-
 namespace tavelin::testing {
 namespace {
 
@@ -28,6 +26,7 @@ constexpr auto kTypingPatience = 10s;
 // strings must outlive the pointers.
 std::vector<char*> pointers_to(std::vector<std::string>& words) {
   std::vector<char*> out;
+  out.reserve(words.size() + 1);
   for (std::string& word : words) out.push_back(word.data());
   out.push_back(nullptr);
   return out;
@@ -85,10 +84,12 @@ void connect_streams(const ChildSetup& setup) {
   ::close_range(3, ~0U, 0);
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) {
-    ::signal(signo, SIG_DFL);
+  // Nothing the test run itself ignores reaches the program.
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (signo != SIGKILL && signo != SIGSTOP) ::signal(signo, SIG_DFL);
   }
   if (setup.options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
+  for (int signo : setup.options.ignored_signals) ::signal(signo, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -249,7 +250,7 @@ std::optional<std::string> PtySession::await_report(std::string_view prefix,
                                                     std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   for (;;) {
-    for (std::size_t end; (end = said_.find('\n', said_read_)) != std::string::npos;) {
+    for (std::size_t end = 0; (end = said_.find('\n', said_read_)) != std::string::npos;) {
       std::string line = said_.substr(said_read_, end - said_read_);
       said_read_ = end + 1;
       if (line.starts_with(prefix)) return line;
@@ -258,6 +259,11 @@ std::optional<std::string> PtySession::await_report(std::string_view prefix,
     if (left <= 0ms) return std::nullopt;
     collect(std::min(left, 50ms));
   }
+}
+
+bool PtySession::output_full() const {
+  pollfd room{slave_, POLLOUT, 0};
+  return ::poll(&room, 1, 0) == 0;
 }
 
 termios PtySession::modes() const {
@@ -278,6 +284,19 @@ std::optional<int> PtySession::await_exit(std::chrono::milliseconds limit) {
     if (Clock::now() >= until) return std::nullopt;
     collect(10ms);
   }
+}
+
+std::optional<int> PtySession::await_exit_unread(std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!ended_) {
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+      ended_ = true;
+      break;
+    }
+    if (Clock::now() >= until) return std::nullopt;
+    ::usleep(1000);
+  }
+  return status_;
 }
 
 bool PtySession::await_stop(std::chrono::milliseconds limit) {

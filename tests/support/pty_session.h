@@ -21,10 +21,11 @@ namespace tavelin::testing {
 using namespace std::chrono_literals;
 
 struct PtyOptions {
-  std::string program{};            // the file to execute
-  std::vector<std::string> args{};  // after the program's own name
-  bool with_terminal = true;        // false: a new session without a controlling terminal
-  bool ignore_hangup = false;       // start with SIGHUP ignored, as nohup does
+  std::string program{};               // the file to execute
+  std::vector<std::string> args{};     // after the program's own name
+  bool with_terminal = true;           // false: a new session without a controlling terminal
+  bool ignore_hangup = false;          // start with SIGHUP ignored, as nohup does
+  std::vector<int> ignored_signals{};  // more signals ignored from the start
   int columns = 80;
   int rows = 25;
   std::vector<std::string> environment{};  // NAME=value, added to the test's own or replacing it
@@ -75,6 +76,10 @@ class PtySession {
   std::optional<std::string> await_report(std::string_view prefix,
                                           std::chrono::milliseconds limit = 5s);
 
+  // Whether the terminal's output is full: the program's next write to it
+  // waits until the test reads what it has drawn.
+  bool output_full() const;
+
   // The terminal's modes now, and as they were before the program started.
   termios modes() const;
   const termios& modes_before() const { return before_; }
@@ -85,6 +90,9 @@ class PtySession {
   // The program's wait status once it has ended, or nothing when time runs
   // out; a limit of 0 only looks. Once ended, the status is kept.
   std::optional<int> await_exit(std::chrono::milliseconds limit = 5s);
+  // As await_exit, but reads nothing of what the program draws, not even
+  // once it has ended: a reader that has stopped. `settle` reads the rest.
+  std::optional<int> await_exit_unread(std::chrono::milliseconds limit = 5s);
   // Whether the program has stopped within the time.
   bool await_stop(std::chrono::milliseconds limit = 5s);
 

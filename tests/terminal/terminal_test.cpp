@@ -159,6 +159,41 @@ TEST(Terminal, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
+// Every other signal whose default action ends a process, sent from outside:
+// the terminal is given back first, and the program still ends by that
+// signal, as it would have without a handler.
+TEST(Terminal, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
+  const int signals[] = {
+      SIGUSR1, SIGUSR2,   SIGALRM,  SIGPIPE,  SIGXCPU,      SIGXFSZ, SIGVTALRM,
+      SIGPROF, SIGSYS,    SIGTRAP,  SIGPWR,   SIGIO,        SIGBUS,  SIGFPE,
+      SIGILL,  SIGSTKFLT, SIGRTMIN, SIGRTMAX, SIGRTMIN + 1,
+  };
+  for (const int signo : signals) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signo << " (" << ::strsignal(signo) << ")");
+    Running run;
+    ASSERT_TRUE(run.ready) << run.probe.said();
+    ::kill(run.probe.pid(), signo);
+    const std::optional<int> status = run.probe.await_exit();
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signo) << *status;
+    EXPECT_TRUE(given_back(run.probe));
+  }
+}
+
+TEST(Terminal, SignalsIgnoredAtStartStayIgnored) {
+  for (const int signo : {SIGTERM, SIGUSR1, SIGPIPE, SIGXFSZ, SIGRTMIN}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signo << " (" << ::strsignal(signo) << ")");
+    Running run({.args = {}, .ignored_signals = {signo}});
+    ASSERT_TRUE(run.ready) << run.probe.said();
+    ::kill(run.probe.pid(), signo);
+    run.probe.type("w");
+    EXPECT_EQ(run.probe.await_report("size"), "size 80 25");
+    EXPECT_TRUE(is_raw(run.probe.modes()));
+    run.probe.type("q");
+    EXPECT_EQ(run.probe.await_exit(), 0);
+  }
+}
+
 TEST(Terminal, BreakKeyInAKeyTestEndsTheProgramAsSigintWould) {
   Running run({.args = {"--poll"}});
   ASSERT_TRUE(run.ready) << run.probe.said();
