@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
     std::cerr << name << ": no terminal to show " << argv[1] << " on: " << e.what() << '\n';
     return 1;
   }
+  // The program that runs the viewer hands the terminal back itself; a line
+  // feed here would scroll the picture before it takes over.
+  terminal->leave_cursor_at_end();
   tavelin::set_devices(terminal.get());
   show(*cells);
   terminal->flush();

@@ -20,7 +20,7 @@ int main() {
   set_devices(terminal.get());
   set_platform(&os);
   const int status = tavelin_main();
-  terminal->flush();  // the last screen stays on the terminal
-  terminal->restore();
+  terminal->flush();      // the last screen stays on the terminal
+  terminal->hand_back();  // and the shell's prompt goes below it
   return status;
 }

@@ -62,7 +62,21 @@ std::string notice_text(TermSize size) {
 
 constexpr std::string_view kEraseDisplay = "\x1b[2J";
 
+bool too_small(TermSize size) {
+  return size.columns < kColumns || size.rows < kRows;
+}
+
+int notice_row(TermSize size) {
+  return (size.rows + 1) / 2;
+}
+
 }  // namespace
+
+int last_row_drawn(TermSize size) {
+  if (size.columns <= 0 || size.rows <= 0) return 0;
+  if (too_small(size)) return notice_row(size);
+  return (size.rows - kRows) / 2 + kRows;
+}
 
 std::string Presenter::frame(const Console& console, TermSize size) {
   if (size != size_) {
@@ -72,7 +86,7 @@ std::string Presenter::frame(const Console& console, TermSize size) {
   std::string out;
   if (size.columns <= 0 || size.rows <= 0) {
     // No cell to draw on: send nothing but the bell.
-  } else if (size.columns < kColumns || size.rows < kRows) {
+  } else if (too_small(size)) {
     if (shows_ != Shows::notice) show_notice(out);
   } else {
     show_screen(out, console);
@@ -110,7 +124,7 @@ void Presenter::show_notice(std::string& out) {
   out += kEraseDisplay;
   const std::string text = notice_text(size_);
   const int column = 1 + (size_.columns - static_cast<int>(text.size())) / 2;
-  move_to(out, Place{(size_.rows + 1) / 2, column});
+  move_to(out, Place{notice_row(size_), column});
   out += text;
   cursor_ = {};  // may stand at the right margin
   shows_ = Shows::notice;

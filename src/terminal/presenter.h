@@ -23,6 +23,11 @@ struct TermSize {
   friend bool operator==(const TermSize&, const TermSize&) = default;
 };
 
+// The terminal row that a frame's picture ends on at this size: the
+// screen's last row, or the notice's row on a terminal too small for the
+// screen; 0 where a frame draws nothing.
+int last_row_drawn(TermSize size);
+
 class Presenter {
  public:
   // The bytes that bring the terminal from its recorded state to the

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace tavelin {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 volatile std::sig_atomic_t armed_fd = -1;
 volatile std::sig_atomic_t raw_on = 0;
 volatile std::sig_atomic_t sounding = 0;
+volatile std::sig_atomic_t last_row = 0;
 termios saved_modes{};
 
 // How long the way back waits for the terminal to take its few bytes. A
@@ -56,6 +58,23 @@ void write_briefly(int fd, std::string_view bytes) noexcept {
   }
 }
 
+// Appends `text` at `out` and returns the end; the caller sizes the buffer.
+char* append(char* out, std::string_view text) noexcept {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* append_decimal(char* out, int n) noexcept {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
 void undo(std::string_view leave_bytes) noexcept {
   const int saved_errno = errno;
   const int fd = armed_fd;
@@ -86,6 +105,7 @@ void disarm_restore() noexcept {
   armed_fd = -1;
   raw_on = 0;
   sounding = 0;
+  last_row = 0;
 }
 
 void note_raw(bool raw) noexcept {
@@ -94,9 +114,28 @@ void note_raw(bool raw) noexcept {
 void note_sounding(bool on) noexcept {
   sounding = on ? 1 : 0;
 }
+void note_last_row(int row) noexcept {
+  last_row = row > 0 ? row : 0;
+}
 
 void restore_terminal() noexcept {
   undo(kLeaveSequence);
+}
+
+void hand_back_terminal() noexcept {
+  const int row = last_row;
+  if (row == 0) {
+    undo(kLeaveSequence);
+    return;
+  }
+  // The colours are reset first: a line feed on the last row scrolls in a
+  // line painted with the current background.
+  char bytes[64];
+  char* end = append(bytes, "\x1b[0m\x1b[");
+  end = append_decimal(end, row);
+  end = append(end, ";1H\n");
+  end = append(end, kLeaveSequence);
+  undo({bytes, static_cast<std::size_t>(end - bytes)});
 }
 
 }  // namespace tavelin

@@ -74,13 +74,13 @@ extern "C" void on_note(int signo) {
 }
 
 extern "C" void on_crash(int signo) {
-  restore_terminal();
+  hand_back_terminal();
   // SA_NODEFER and SA_RESETHAND: the raise meets the default action at once.
   ::raise(signo);
 }
 
 void on_terminate() {
-  restore_terminal();
+  hand_back_terminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }

@@ -30,7 +30,7 @@ std::atomic<bool> one_open{false};
 
 // An exit that skips the Terminal's destructor still gives the terminal back.
 void restore_at_exit() {
-  restore_terminal();
+  hand_back_terminal();
 }
 
 // The poll timeout that reaches `limit` without waking early; -1 for none.
@@ -67,7 +67,7 @@ class TtyTerminal final : public Terminal {
     size_ = tty_.size();
     foreign_revision_ = console.revision();
   }
-  ~TtyTerminal() override { restore(); }
+  ~TtyTerminal() override { hand_back(); }
 
   int read_key() override {
     flush();
@@ -93,7 +93,7 @@ class TtyTerminal final : public Terminal {
   }
 
   [[noreturn]] void on_break() override {
-    restore();
+    hand_back();
     die_by_signal(SIGINT);
   }
 
@@ -112,7 +112,9 @@ class TtyTerminal final : public Terminal {
   void flush() override {
     if (console_.revision() == foreign_revision_) return;
     const std::string bytes = presenter_.frame(console_, size_);
-    if (!bytes.empty()) tty_.write_all(bytes);
+    if (bytes.empty()) return;
+    note_picture();
+    tty_.write_all(bytes);
   }
 
   int run_command(const std::string& command) override {
@@ -123,11 +125,19 @@ class TtyTerminal final : public Terminal {
     signals_.stop_by_default(false);
     take_back();
     foreign_revision_ = console_.revision();
+    // What the command showed, if anything, stands where our picture would.
+    note_picture();
     act_on_signals();
     return status;
   }
 
   void restore() override { tty_.leave_raw(); }
+  void hand_back() override { hand_back_terminal(); }
+
+  void leave_cursor_at_end() override {
+    cursor_at_end_ = false;
+    note_last_row(0);
+  }
 
   void honour_pending_termination() override {
     if (const int signo = signals_.pending_termination()) terminate_by(signo);
@@ -210,14 +220,19 @@ class TtyTerminal final : public Terminal {
   [[noreturn]] void terminate_by(int signo) {
     // The hang-up signal of a terminal that has really gone is its end.
     if (signo == SIGHUP && tty_.hung_up()) end_of_input();
-    restore();
+    hand_back();
     die_by_signal(signo);
   }
 
   [[noreturn]] void end_of_input() {
-    restore();
+    hand_back();
     if (end_of_input_) end_of_input_();
     std::exit(0);
+  }
+
+  // A picture now stands on the terminal at its present size.
+  void note_picture() {
+    if (cursor_at_end_) note_last_row(last_row_drawn(size_));
   }
 
   const Console& console_;
@@ -228,6 +243,7 @@ class TtyTerminal final : public Terminal {
   Presenter presenter_;
   TermSize size_;
   bool deferred_ = false;
+  bool cursor_at_end_ = true;  // endings put the cursor below the picture
   // The console's revision when the terminal last showed someone else's
   // picture: at opening, and when an outside command ended.
   unsigned long foreign_revision_;

@@ -38,6 +38,15 @@ class Terminal : public Devices {
   // Gives the terminal back as it was found (modes, colours, cursor,
   // autowrap). Harmless to call twice.
   virtual void restore() = 0;
+  // Gives the terminal back for good, at the program's end: restore(), with
+  // the cursor first at column 1 of the line below the last row of the
+  // picture on the terminal (ours, or what an outside command left in the
+  // same place), so that the shell's prompt starts on a line of its own.
+  // Every other ending (a signal, a crash, end of input, exit) does the same.
+  virtual void hand_back() = 0;
+  // Endings leave the cursor where the picture put it: for a program that
+  // another one runs, which hands the terminal back itself.
+  virtual void leave_cursor_at_end() = 0;
   // Acts on a termination request that arrived while none could be acted on
   // (during a companion run): restores and ends the program by it.
   virtual void honour_pending_termination() = 0;

@@ -40,8 +40,9 @@ TEST_P(EndedInTheMenu, EndsAtOnceAndGivesTheTerminalBack) {
   GetParam().end(tavelin);
   EXPECT_TRUE(ended_by_signal(tavelin.await_exit(), GetParam().signo));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
-  // No shutdown ran: the menu is the last screen.
-  EXPECT_TRUE(shows_brand_menu(tavelin.screen(), {1, 2}, tavelin.started()));
+  // No shutdown ran: the menu is the last screen, the prompt's line below.
+  EXPECT_TRUE(shows(tavelin.screen(), brand_menu_picture({1, 2}).scrolled_up(1)));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +75,8 @@ TEST(Ending, TerminationDuringTheTitleWaitsForTheCompanionRun) {
   tavelin.type(keys::kSpace);
   EXPECT_TRUE(ended_by_signal(tavelin.await_exit(), SIGTERM));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
-  EXPECT_TRUE(shows(tavelin.screen(), title));
+  EXPECT_TRUE(shows(tavelin.screen(), title.scrolled_up(1)));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(file_exists(state_directory(home) + "/tav2.dat"));
   EXPECT_FALSE(file_exists(state_directory(home) + "/b.exe"));
 }

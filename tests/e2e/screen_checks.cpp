@@ -42,7 +42,7 @@ std::string utf8(std::u32string_view text) {
 }
 
 std::size_t cell_index(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+  return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
 }
 
 Position offset(Position origin, int column, int row) {
@@ -126,6 +126,8 @@ std::string date_text(const std::tm& t) {
          std::to_string(t.tm_year + 1900);
 }
 
+}  // namespace
+
 Picture brand_menu_picture(BrandPlace highlight) {
   Picture p(Pair{11, 15});
   frame(p, {8, 3}, {73, 17}, kDoubleLine, {11, 15});
@@ -143,6 +145,8 @@ Picture brand_menu_picture(BrandPlace highlight) {
   p.leave_open(64, 1, 17);  // the date
   return p;
 }
+
+namespace {
 
 // --- The model browser --------------------------------------------------------
 
@@ -253,6 +257,18 @@ const std::optional<ShownCell>& Picture::at(int column, int row) const {
   return cells_[cell_index(column, row)];
 }
 
+Picture Picture::scrolled_up(int lines) const {
+  Picture out = *this;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const int from = row + lines;
+      out.cells_[cell_index(column, row)] =
+          from <= kRows ? cells_[cell_index(column, from)] : testing::kBlank;
+    }
+  }
+  return out;
+}
+
 ::testing::AssertionResult shows(const VtermScreen& term, const Picture& picture, Position origin) {
   constexpr int kCellsListed = 6;
   std::ostringstream cells;
@@ -339,6 +355,17 @@ Picture missing_files_picture() {
 
 Picture cleared_picture() {
   return Picture(Pair{0, 7});
+}
+
+::testing::AssertionResult prompt_line_at(const VtermScreen& term, int row) {
+  if (term.cursor() != Position{1, row}) {
+    return ::testing::AssertionFailure()
+           << "the cursor stands at " << term.cursor() << ", not at the start of row " << row;
+  }
+  if (auto blank = testing::region_is_blank(term, {{1, row}, term.columns(), 1}); !blank) {
+    return blank << "(the prompt's line, row " << row << ")";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string screen_text(const VtermScreen& term) {

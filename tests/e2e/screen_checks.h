@@ -53,6 +53,10 @@ class Picture {
   void write(int column, int row, std::string_view text, Pair pair);
   void leave_open(int column, int row, int count);
   const std::optional<ShownCell>& at(int column, int row) const;
+  // The picture as the terminal shows it once its rows have moved up by
+  // `lines`, as a line feed on the last row does: the top rows gone, blank
+  // rows in the terminal's default colours at the bottom.
+  Picture scrolled_up(int lines) const;
 
  private:
   std::vector<std::optional<ShownCell>> cells_;
@@ -63,6 +67,10 @@ class Picture {
 // cells and prints the rows they lie in.
 ::testing::AssertionResult shows(const VtermScreen& term, const Picture& picture,
                                  Position origin = {});
+
+// The brand menu's layout with the highlight on `highlight`; the time and
+// the date are left open.
+Picture brand_menu_picture(BrandPlace highlight);
 
 // The brand menu with the highlight on `highlight`, header, frame and banner.
 // The time and the date must be the local ones of some moment from `since`
@@ -88,6 +96,10 @@ bool shows_a_browser_title(const VtermScreen& term);
 Picture missing_files_picture();
 // The screen cleared in light grey on black, and nothing else.
 Picture cleared_picture();
+
+// Whether the cursor stands at column 1 of `row` and that row is blank: once
+// the program has ended, the shell's prompt starts on a line of its own.
+::testing::AssertionResult prompt_line_at(const VtermScreen& term, int row);
 
 // The whole screen's text, one line per row, for failure messages.
 std::string screen_text(const VtermScreen& term);

@@ -25,7 +25,7 @@ void PrintTo(const Missing& c, std::ostream* out) {
 
 // A directory holding the installed companions but `missing`.
 std::string prepare(const TempDir& dir, const Missing& missing) {
-  const std::string run = dir / "run";
+  std::string run = dir / "run";
   std::filesystem::create_directory(run);
   for (const char* name : kCompanions) {
     if (std::string_view(name) != missing.file) copy_companions(run, {name});
@@ -41,7 +41,8 @@ TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusZero) {
   const std::string run = prepare(dir, GetParam());
   TavelinSession tavelin(program_in(run, dir));
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
-  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture()));
+  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture().scrolled_up(1)));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   // No command line ran: nothing was renamed.
   EXPECT_FALSE(file_exists(run + "/b.exe"));
@@ -72,7 +73,8 @@ TEST(StartUpFailure, RedirectedOutputHoldsTheTextsRunTogether) {
             "Programa ait dosyalar eksik"
             "Ana dosya TAVELIN.EXE"
             "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
-  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture()));
+  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture().scrolled_up(1)));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
 }
 
 }  // namespace

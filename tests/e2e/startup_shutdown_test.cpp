@@ -41,7 +41,10 @@ TEST(Shutdown, EscapeFromABrowserAndFromTheMenuEndsWithTheClosingScreen) {
   ASSERT_TRUE(tavelin.await_picture(closing));
   tavelin.type(keys::kSpace);
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
-  EXPECT_TRUE(shows(tavelin.screen(), closing)) << "the last screen stays";
+  // The last screen stays, moved up by the line feed that gives the shell's
+  // prompt the bottom row.
+  EXPECT_TRUE(shows(tavelin.screen(), closing.scrolled_up(1))) << "the last screen stays";
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(file_exists(state_directory(home) + "/tav2.dat"));
   EXPECT_FALSE(file_exists(state_directory(home) + "/b.exe"));

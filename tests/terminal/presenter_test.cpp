@@ -231,6 +231,35 @@ TEST(PresenterOnEmulator, SurvivesEverySize) {
   }
 }
 
+// The row named as the last one drawn holds the frame's last visible row, and
+// everything below it is blank: the line after it is free for what follows.
+TEST(PresenterOnEmulator, LastRowDrawnIsTheBottomOfWhatTheFrameShows) {
+  const Console c = colourful_console();
+  struct Case {
+    TermSize size;
+    std::string_view last_text;  // what that row shows
+  };
+  const Case cases[] = {
+      {{80, 25}, "row 25"}, {{100, 30}, "row 25"}, {{81, 26}, "row 25"}, {{120, 41}, "row 25"},
+      {{60, 20}, "80x25"},  {{80, 24}, "80x25"},   {{21, 1}, "80x25"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.size.columns) + "x" + std::to_string(k.size.rows));
+    Screen screen(k.size.columns, k.size.rows);
+    screen.flush(c);
+    const int last = last_row_drawn(k.size);
+    ASSERT_GE(last, 1);
+    ASSERT_LE(last, k.size.rows);
+    EXPECT_NE(screen.term.row_text(last).find(k.last_text), std::string::npos)
+        << screen.term.row_text(last);
+    EXPECT_TRUE(
+        region_is_blank(screen.term, Region{{1, last + 1}, k.size.columns, k.size.rows - last}));
+  }
+  for (const TermSize none : {TermSize{0, 0}, TermSize{80, 0}, TermSize{0, 25}}) {
+    EXPECT_EQ(last_row_drawn(none), 0);
+  }
+}
+
 // After an outside command the terminal may show anything in any colours and
 // modes; invalidate() makes the next frame put all of it right.
 TEST(PresenterOnEmulator, InvalidateRepaintsOverForeignOutput) {

@@ -17,6 +17,7 @@
 
 #include "clock.h"
 #include "pty_session.h"
+#include "vterm_screen.h"
 
 #ifndef TAVELIN_PROBE
 #error "TAVELIN_PROBE must name the terminal probe program"
@@ -44,6 +45,25 @@ constexpr std::string_view kTitle = "TAVELIN PROBE";
     return ::testing::AssertionFailure() << "the last bytes sent were not the leave sequence";
   }
   return ::testing::AssertionSuccess();
+}
+
+// Whether, after all the probe sent, its picture stands scrolled up by the
+// one line feed that put the cursor at column 1 of the blank line below it:
+// the shell's prompt starts on a line of its own, under an intact picture.
+::testing::AssertionResult prompt_below_picture(const PtySession& probe) {
+  VtermScreen term(80, 25);
+  term.feed(probe.drawn());
+  constexpr Position kTitleScrolled{34, 11};
+  for (int i = 0; i < static_cast<int>(kTitle.size()); ++i) {
+    const Position at{kTitleScrolled.column + i, kTitleScrolled.row};
+    if (term.cell(at).ch != static_cast<char32_t>(kTitle[static_cast<std::size_t>(i)])) {
+      return ::testing::AssertionFailure() << "row 11 shows |" << term.row_text(11) << "|";
+    }
+  }
+  if (term.cursor() != Position{1, 25}) {
+    return ::testing::AssertionFailure() << "the cursor stands at " << term.cursor();
+  }
+  return region_is_blank(term, {{1, 25}, 80, 1});
 }
 
 // Whether a blank terminal emulator of this size, sent `bytes`, shows `text`
@@ -156,6 +176,7 @@ TEST(Terminal, EveryWayOutGivesTheTerminalBack) {
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == way.code) << *status;
     }
     EXPECT_TRUE(given_back(run.probe));
+    EXPECT_TRUE(prompt_below_picture(run.probe));
   }
 }
 
@@ -177,6 +198,7 @@ TEST(Terminal, EverySignalThatEndsAProcessGivesTheTerminalBackFirst) {
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signo) << *status;
     EXPECT_TRUE(given_back(run.probe));
+    EXPECT_TRUE(prompt_below_picture(run.probe));
   }
 }
 

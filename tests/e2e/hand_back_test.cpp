@@ -1,0 +1,138 @@
+// The hand-back on a terminal larger or smaller than the screen: every way
+// out leaves the last picture where it stands, intact, and puts the cursor at
+// column 1 of the line below it, where the shell's prompt then starts. (On an
+// 80×25 terminal that line feed scrolls once; the other end-to-end tests
+// check that form.)
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "tavelin_session.h"
+#include "typed_keys.h"
+
+namespace tavelin::e2e {
+namespace {
+
+// The 80×25 screen centred on a 100×30 terminal: rows 3 to 27.
+constexpr int kWideColumns = 100;
+constexpr int kWideRows = 30;
+constexpr Position kCentred{11, 3};
+constexpr int kRowBelowScreen = 28;
+
+// A 60×20 terminal shows the size notice on its middle row.
+constexpr int kNoticeRow = 10;
+
+// How the program is started, taken out, and the picture it leaves.
+struct WayOut {
+  const char* name;
+  std::function<PtyOptions(const TempDir&)> start;
+  std::function<::testing::AssertionResult(TavelinSession&)> leave;
+  std::function<Picture()> last_picture;
+};
+
+// The case's name, for the test's listing.
+void PrintTo(const WayOut& c, std::ostream* out) {
+  *out << c.name;
+}
+
+PtyOptions wide(PtyOptions options) {
+  options.columns = kWideColumns;
+  options.rows = kWideRows;
+  return options;
+}
+
+// The program in a directory that lacks tav3.dat.
+PtyOptions missing_a_companion(const TempDir& home) {
+  const std::string run = home / "run";
+  std::filesystem::create_directory(run);
+  copy_companions(run, {"tav1.dat", "tav2.dat"});
+  return wide(program_in(run, home));
+}
+
+::testing::AssertionResult into_the_menu(TavelinSession& tavelin) {
+  if (auto title = tavelin.await_picture(Picture(installed_image("tav1.dat")), kCentred); !title) {
+    return title;
+  }
+  tavelin.type(keys::kSpace);
+  return tavelin.await_menu({1, 1}, kCentred);
+}
+
+::testing::AssertionResult shut_down(TavelinSession& tavelin) {
+  if (auto menu = into_the_menu(tavelin); !menu) return menu;
+  tavelin.type(keys::kEscape);
+  if (auto closing = tavelin.await_picture(Picture(installed_image("tav3.dat")), kCentred);
+      !closing) {
+    return closing;
+  }
+  tavelin.type(keys::kSpace);
+  return exited_with_zero(tavelin.await_exit());
+}
+
+::testing::AssertionResult terminated(TavelinSession& tavelin) {
+  if (auto menu = into_the_menu(tavelin); !menu) return menu;
+  ::kill(tavelin.pty().pid(), SIGTERM);
+  return ended_by_signal(tavelin.await_exit(), SIGTERM);
+}
+
+::testing::AssertionResult refused(TavelinSession& tavelin) {
+  return exited_with_zero(tavelin.await_exit());
+}
+
+class LeftOnAWideTerminal : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(LeftOnAWideTerminal, PictureStaysInPlaceAndThePromptGoesBelowIt) {
+  TempDir home;
+  TavelinSession tavelin(GetParam().start(home));
+  ASSERT_TRUE(GetParam().leave(tavelin));
+  EXPECT_TRUE(terminal_given_back(tavelin.pty()));
+  EXPECT_TRUE(shows(tavelin.screen(), GetParam().last_picture(), kCentred));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRowBelowScreen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeftOnAWideTerminal,
+    ::testing::Values(
+        WayOut{"Shutdown", [](const TempDir& home) { return wide(installed_command(home)); },
+               shut_down, [] { return Picture(installed_image("tav3.dat")); }},
+        WayOut{"Sigterm", [](const TempDir& home) { return wide(installed_command(home)); },
+               terminated,
+               [] {
+                 return brand_menu_picture({1, 1});
+               }},
+        WayOut{"MissingCompanion", missing_a_companion, refused, missing_files_picture}),
+    [](const ::testing::TestParamInfo<WayOut>& way) { return way.param.name; });
+
+// Too small a terminal shows only the size notice, on its middle row; the
+// prompt goes on the row below it, and the notice stays.
+TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
+  TempDir home;
+  PtyOptions options = installed_command(home);
+  options.columns = 60;
+  options.rows = 20;
+  TavelinSession tavelin(options);
+  const auto notice_shown = [](const VtermScreen& term) {
+    const std::string text = term.row_text(kNoticeRow);
+    if (text.find("80x25") != std::string::npos && text.find("60x20") != std::string::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "row " << kNoticeRow << " shows |" << text << "|";
+  };
+  // Title, brand menu and closing screen all show as the notice; each key
+  // goes to the screen under it once the program has gone quiet.
+  ASSERT_TRUE(tavelin.await(notice_shown));
+  for (std::string_view key : {keys::kSpace, keys::kEscape, keys::kSpace}) {
+    ASSERT_TRUE(tavelin.await_idle());
+    tavelin.type(key);
+  }
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(terminal_given_back(tavelin.pty()));
+  EXPECT_TRUE(notice_shown(tavelin.screen()));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kNoticeRow + 1));
+}
+
+}  // namespace
+}  // namespace tavelin::e2e
