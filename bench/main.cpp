@@ -10,6 +10,7 @@
 #include <string>
 
 #include "byte_figures.h"
+#include "ending_figures.h"
 #include "key_time_figures.h"
 #include "memory_figures.h"
 #include "real_program_figures.h"
@@ -30,11 +31,12 @@ struct Counts {
   std::chrono::seconds idle;
   std::size_t real_trips;
   int start_up_runs;
+  int ending_runs;
   std::size_t in_process_trips;
 };
 
-constexpr Counts kFull{10'000, 10s, 1'000, 20, 100'000};
-constexpr Counts kQuick{1'000, 2s, 20, 3, 2'000};
+constexpr Counts kFull{10'000, 10s, 1'000, 20, 10, 100'000};
+constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000};
 
 const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick]\n"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   });
   all &= print_figure(out, options, "start-up time",
                       [&] { return start_up_table(start_up_times(files, counts.start_up_runs)); });
+  all &= print_figure(out, options, "ending time",
+                      [&] { return ending_table(files, counts.ending_runs); });
   all &= print_figure(out, options, "memory", [&] {
     if (real_memory.trips == 0) throw std::runtime_error("the real session did not run");
     return memory_table(real_memory, in_process_memory(counts.in_process_trips));

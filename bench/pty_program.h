@@ -28,6 +28,8 @@ class PtyProgram {
   Clock::time_point started() const { return started_; }
 
   void type(std::string_view bytes) { session_.type(bytes); }
+  // The pseudo-terminal itself, for what the waits here do not cover.
+  testing::PtySession& pty() { return session_; }
   // Later waits look only at what is drawn from now on.
   void forget_drawn() { mark_ = session_.drawn().size(); }
   // Reads what the program draws until every one of `texts` has been drawn
