@@ -1,7 +1,9 @@
 // TAVELIN: the car catalogue on the terminal.
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "charset.h"
 #include "conio.h"
 #include "posix_platform.h"
 #include "program.h"
@@ -13,7 +15,9 @@ int main() {
   try {
     terminal = Terminal::open(konsol());
   } catch (const NoTerminal& e) {
-    std::fprintf(stderr, "tavelin: %s\n", e.what());
+    // Before any companion runs and before anything reaches the terminal.
+    const std::string message = encode_text(e.what(), locale_charset());
+    std::fprintf(stderr, "tavelin: %s\n", message.c_str());
     return 1;
   }
   PosixPlatform os(*terminal);

@@ -1,6 +1,7 @@
 #include "cp857.h"
 
 #include <array>
+#include <string_view>
 
 namespace tavelin {
 namespace {
@@ -33,7 +34,22 @@ constexpr std::array<char16_t, 32> kLow = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 0x18
 };
 
+// The plain stand-in of codes 0x80–0xFF, in the order of kHigh.
+constexpr std::string_view kPlainHigh =
+    "Cueaaaac" "eeeiiiAA" "EaAooouu" "IOUo\?OSs"   // 0x80–0x9F
+    "aiounNGg" "\?\?-\?\?!<>" "###|+AAA" "\?+|++cY+"   // 0xA0–0xBF
+    "++++-+aA" "+++++-+\?" "oaEEE\?II" "I++##|I#"   // 0xC0–0xDF
+    "OsOOoOu\?" "xUUUiy-'" "-+\?\?\?\?/," "o\".132# ";  // 0xE0–0xFF
+static_assert(kPlainHigh.size() == 128);
+
 }  // namespace
+
+char plain_latin(std::uint8_t code) {
+  if (code == 0) return ' ';
+  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
+  if (code < 0x80) return '?';  // the PC's graphic glyphs
+  return kPlainHigh[code - 0x80];
+}
 
 char32_t cp857_to_unicode(std::uint8_t code) {
   if (code < 0x20) return kLow[code];

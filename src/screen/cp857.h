@@ -15,6 +15,13 @@ char32_t cp857_to_unicode(std::uint8_t code);
 // Only printable characters are mapped (no control codes).
 int unicode_to_cp857(char32_t ch);
 
+// A printable ASCII character that stands for a cell code on a terminal
+// whose character set lacks it: the plain letter of an accented or Turkish
+// letter (ı→i, İ→I, ş→s, ğ→g, ç→c …), '-', '|' and '+' for box lines and
+// corners, '#' for blocks and shades, a look-alike for a few signs, '?' for
+// the rest.
+char plain_latin(std::uint8_t code);
+
 // Appends the UTF-8 form of a cell code (what the terminal is sent).
 void append_utf8(std::string& out, std::uint8_t code);
 // Appends the UTF-8 form of any Unicode character up to U+10FFFF.

@@ -372,6 +372,9 @@ void KeyDecoder::take_ground(unsigned char byte) {
   if (byte == kEsc) {
     begin(State::escape);
     escapes_ = 1;
+  } else if (byte >= 0x80 && !charset_.utf8) {
+    const std::uint8_t code = charset_.code_of_byte[byte];
+    push(code != 0 ? code : '?');
   } else if (byte >= 0x80) {
     utf8_length_ = utf8_length(byte);
     if (utf8_length_ == 0) return push(byte);  // no UTF-8: a code page 857 byte

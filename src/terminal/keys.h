@@ -28,9 +28,12 @@
 // - Keypad keys in application mode (ESC O p … ESC O y, ESC O M, …) are the
 //   characters the PC keypad gives with Num Lock on; keypad Enter is 13 and
 //   the keypad arrows are arrows.
-// - UTF-8 is decoded to its code page 857 code, or '?' when code page 857
-//   lacks the character. Bytes that do not form UTF-8 are taken as code page
-//   857 codes as they stand, so a terminal set to code page 857 also works.
+// - Characters are read in the terminal's character set. UTF-8 is decoded to
+//   its code page 857 code, or '?' when code page 857 lacks the character;
+//   bytes that do not form UTF-8 are taken as code page 857 codes as they
+//   stand, so a terminal set to code page 857 also works. In a single-byte
+//   set (latin-5, …) each byte of 0x80 or above is its character's code, or
+//   '?' when code page 857 lacks it.
 #pragma once
 
 #include <array>
@@ -40,10 +43,14 @@
 #include <optional>
 #include <string_view>
 
+#include "charset.h"
+
 namespace tavelin {
 
 class KeyDecoder {
  public:
+  explicit KeyDecoder(const Charset& charset = utf8_charset()) : charset_(charset) {}
+
   using Time = std::chrono::steady_clock::time_point;
   // A lone Escape is told from the start of a sequence by this much silence.
   static constexpr std::chrono::milliseconds kEscapeTimeout{25};
@@ -114,6 +121,7 @@ class KeyDecoder {
   void push_extended(int scan_code);
   void push_optional(std::optional<int> scan_code);
 
+  Charset charset_;
   std::deque<int> queue_;
   State state_ = State::ground;
   int escapes_ = 0;               // the ESC bytes that opened the pending sequence: 1 or 2

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
+#include "charset.h"
 #include "cp857.h"
 
 namespace tavelin {
@@ -18,6 +20,38 @@ constexpr int ansi_colour(int pc) {
   return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
 }
 
+constexpr std::uint8_t kFullBlock = 0xDB;
+
+// The byte the line-drawing set shows for a frame character of code page
+// 857, double lines as single ones (the set has no double lines); 0 when
+// `code` is none or the set lacks it.
+char line_byte(const LineDrawing& lines, std::uint8_t code) {
+  switch (code) {
+    case 0xC4:  // ─
+    case 0xCD:  // ═
+      return lines.horizontal;
+    case 0xB3:  // │
+    case 0xBA:  // ║
+      return lines.vertical;
+    case 0xDA:  // ┌
+    case 0xC9:  // ╔
+      return lines.top_left;
+    case 0xBF:  // ┐
+    case 0xBB:  // ╗
+      return lines.top_right;
+    case 0xC0:  // └
+    case 0xC8:  // ╚
+      return lines.bottom_left;
+    case 0xD9:  // ┘
+    case 0xBC:  // ╝
+      return lines.bottom_right;
+    case kFullBlock:
+      return lines.block;
+    default:
+      return 0;
+  }
+}
+
 // Codes that every terminal draws one cell wide, so the cursor's column after
 // them is certain.
 constexpr bool narrow_everywhere(std::uint8_t code) {
@@ -28,39 +62,35 @@ constexpr int cell_index(int x, int y) {
   return (y - 1) * kColumns + (x - 1);
 }
 
-int decimal_digits(int n) {
-  int digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
-}
-
-// Bytes of CSI row;column H.
-int move_cost(int row, int column) {
-  return 4 + decimal_digits(row) + decimal_digits(column);
-}
-
 std::string size_text(int columns, int rows) {
-  return std::to_string(columns) + "x" + std::to_string(rows);
+  return std::to_string(columns) + "×" + std::to_string(rows);
 }
 
-// The notice for a terminal too small for the screen: the longest wording
-// that fits the width, the shortest cut to it when none does.
-std::string notice_text(TermSize size) {
+// The notice for a terminal too small for the screen, as code page 857
+// codes: the longest wording that fits the width, the shortest cut to it
+// when none does.
+std::basic_string<std::uint8_t> notice_text(TermSize size) {
   const std::string needed = size_text(kColumns, kRows);
   const std::string now = size_text(size.columns, size.rows);
   const std::array<std::string, 3> wordings = {
-      "TAVELIN icin pencere en az " + needed + " olmali; su an " + now,
-      "Pencere en az " + needed + " olmali; su an " + now,
-      "En az " + needed + "; su an " + now,
+      "TAVELİN için pencere en az " + needed + " olmalı; şu an " + now,
+      "Pencere en az " + needed + " olmalı; şu an " + now,
+      "En az " + needed + "; şu an " + now,
   };
   const auto width = static_cast<std::size_t>(size.columns);
-  for (const std::string& text : wordings) {
+  for (const std::string& wording : wordings) {
+    std::basic_string<std::uint8_t> text = to_cells(wording);
     if (text.size() <= width) return text;
   }
-  return wordings.back().substr(0, width);
+  return to_cells(wordings.back()).substr(0, width);
 }
 
-constexpr std::string_view kEraseDisplay = "\x1b[2J";
+// Whether switching attributes off with `reset` also switches the line set
+// off: it holds SI or a designation of the ASCII set.
+bool resets_line_set(std::string_view reset) {
+  return reset.find('\x0f') != std::string_view::npos ||
+         reset.find("\x1b(B") != std::string_view::npos;
+}
 
 bool too_small(TermSize size) {
   return size.columns < kColumns || size.rows < kRows;
@@ -77,6 +107,11 @@ int last_row_drawn(TermSize size) {
   if (too_small(size)) return notice_row(size);
   return (size.rows - kRows) / 2 + kRows;
 }
+
+Presenter::Presenter(Capabilities caps, Charset charset)
+    : caps_(std::move(caps)),
+      charset_(std::move(charset)),
+      reset_leaves_line_set_(resets_line_set(caps_.attributes_off)) {}
 
 std::string Presenter::frame(const Console& console, TermSize size) {
   if (size != size_) {
@@ -103,7 +138,8 @@ std::string Presenter::frame(const Console& console, TermSize size) {
 void Presenter::invalidate() {
   shows_ = Shows::unknown;
   cursor_ = {};
-  pen_ = kNoPen;
+  pen_.reset();
+  line_set_ = LineSet::unknown;
 }
 
 void Presenter::show_screen(std::string& out, const Console& console) {
@@ -111,8 +147,7 @@ void Presenter::show_screen(std::string& out, const Console& console) {
   if (everything && (size_.columns > kColumns || size_.rows > kRows)) {
     // Erasing in the default colours is safe on every terminal; the screen's
     // own cells are then painted one by one with their backgrounds.
-    reset_pen(out);
-    out += kEraseDisplay;
+    erase_display(out);
   }
   paint_rows(out, console.cells(), everything);
   shows_ = Shows::screen;
@@ -120,12 +155,12 @@ void Presenter::show_screen(std::string& out, const Console& console) {
 }
 
 void Presenter::show_notice(std::string& out) {
-  reset_pen(out);
-  out += kEraseDisplay;
-  const std::string text = notice_text(size_);
+  erase_display(out);
+  const std::basic_string<std::uint8_t> text = notice_text(size_);
   const int column = 1 + (size_.columns - static_cast<int>(text.size())) / 2;
   move_to(out, Place{notice_row(size_), column});
-  out += text;
+  switch_line_set(out, LineSet::off);
+  for (const std::uint8_t code : text) append_code(out, code, charset_);
   cursor_ = {};  // may stand at the right margin
   shows_ = Shows::notice;
 }
@@ -149,11 +184,11 @@ void Presenter::paint_rows(std::string& out, const Cells& cells, bool everything
 // to rewrite than to jump over.
 int Presenter::run_end(const Cells& cells, int y, int x, bool everything) const {
   if (everything) return kColumns + 1;
-  bool column_certain = narrow_everywhere(cells[cell_index(x, y)].code);
+  bool column_certain = narrow(cells[cell_index(x, y)].code);
   int end = x + 1;
   while (end <= kColumns) {
     if (changed(cells, y, end)) {
-      column_certain = column_certain && narrow_everywhere(cells[cell_index(end, y)].code);
+      column_certain = column_certain && narrow(cells[cell_index(end, y)].code);
       ++end;
       continue;
     }
@@ -177,7 +212,7 @@ bool Presenter::cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int
     if (!narrow_everywhere(cell.code) || visible_bits(cell.attr) != pen) return false;
   }
   const Place jump = place_of(gap_end, y);
-  return gap_end - gap_begin < move_cost(jump.row, jump.column);
+  return gap_end - gap_begin < caps_.cursor.cost(jump.row, jump.column);
 }
 
 // Cells [x_begin, x_end) of row y, after one absolute move.
@@ -186,9 +221,8 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
   bool column_certain = true;
   for (int x = x_begin; x < x_end; ++x) {
     const Cell& cell = cells[cell_index(x, y)];
-    set_pen(out, cell.attr);
-    append_utf8(out, cell.code);
-    column_certain = column_certain && narrow_everywhere(cell.code);
+    append_cell(out, cell);
+    column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
   }
   // With autowrap off the cursor stays on the last column after writing it.
@@ -198,33 +232,118 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
 
 void Presenter::move_to(std::string& out, Place place) {
   if (place == cursor_) return;
-  out += "\x1b[";
-  out += std::to_string(place.row);
-  out += ';';
-  out += std::to_string(place.column);
-  out += 'H';
+  caps_.cursor.append(out, place.row, place.column);
   cursor_ = place;
 }
 
-// Every colour change starts from a reset, so no bold, underline or reverse
-// left by someone else survives it. Bright text uses 90–97, which the Linux
-// console shows bright too.
-void Presenter::set_pen(std::string& out, std::uint8_t attr) {
-  const int pen = visible_bits(attr);
-  if (pen == pen_) return;
-  const int text = pen & 15;
-  const int background = pen >> 4;
-  out += "\x1b[0;";
-  out += std::to_string((text < 8 ? 30 : 90) + ansi_colour(text & 7));
-  out += ';';
-  out += std::to_string(40 + ansi_colour(background));
-  out += 'm';
-  pen_ = pen;
+// One cell with its pen: its character in the terminal's set, a frame
+// character from the line-drawing set where the set is not UTF-8.
+void Presenter::append_cell(std::string& out, const Cell& cell) {
+  set_pen(out, pen_for(cell));
+  if (charset_.utf8) {
+    append_utf8(out, cell.code);
+  } else if (block_as_reverse_space(cell.code)) {
+    switch_line_set(out, LineSet::off);
+    out += ' ';
+  } else if (line_byte(caps_.lines, cell.code) != 0 && !caps_.lines.enter.empty()) {
+    append_line_character(out, cell.code);
+  } else {
+    switch_line_set(out, LineSet::off);
+    append_code(out, cell.code, charset_);
+  }
+}
+
+void Presenter::append_line_character(std::string& out, std::uint8_t code) {
+  switch_line_set(out, LineSet::on);
+  out += line_byte(caps_.lines, code);
+}
+
+void Presenter::switch_line_set(std::string& out, LineSet want) {
+  if (charset_.utf8 || line_set_ == want) return;
+  out += want == LineSet::on ? caps_.lines.enter : caps_.lines.leave;
+  line_set_ = want;
+}
+
+// How the terminal shows a cell's attribute. With sixteen colours or more,
+// as the PC does; with eight, bright text as bold in its base colour (which
+// the Linux console, for one, shows bright). Without colour, bold stands for
+// bright text and reverse video for the red background of the highlights and
+// the data-sheet frame; a full block is a reverse-video space, so every text
+// keeps the terminal's own contrast and every shape stays.
+Presenter::Pen Presenter::pen_for(const Cell& cell) const {
+  const int attr = visible_bits(cell.attr);
+  const int text = attr & 15;
+  const int background = attr >> 4;
+  const bool bright = (text & 8) != 0;
+  Pen pen;
+  switch (caps_.colours) {
+    case ColourSupport::sixteen:
+      pen.foreground = ansi_colour(text & 7) + (bright ? 8 : 0);
+      pen.background = ansi_colour(background);
+      break;
+    case ColourSupport::eight:
+      pen.foreground = ansi_colour(text & 7);
+      pen.background = ansi_colour(background);
+      pen.bold = bright;
+      break;
+    case ColourSupport::none:
+      pen.bold = bright;
+      pen.reverse = background == 4;
+      break;
+  }
+  if (block_as_reverse_space(cell.code)) pen.reverse = !pen.reverse;
+  pen.bold = pen.bold && !caps_.bold.empty();
+  pen.reverse = pen.reverse && !caps_.reverse.empty();
+  return pen;
+}
+
+// Sends only what differs from the pen in force; the attributes can only be
+// switched off all together, so a reset comes first where one has to go.
+void Presenter::set_pen(std::string& out, const Pen& want) {
+  if (pen_ == want) return;
+  const std::size_t start = out.size();
+  const bool reset = !pen_ || (pen_->bold && !want.bold) || (pen_->reverse && !want.reverse) ||
+                     (want.foreground < 0 && pen_->foreground >= 0) ||
+                     (want.background < 0 && pen_->background >= 0);
+  Pen now = reset ? Pen{} : *pen_;
+  if (reset) {
+    append_sgr(out, caps_.attributes_off, start);
+    if (reset_leaves_line_set_) line_set_ = LineSet::off;
+  }
+  if (want.bold && !now.bold) append_sgr(out, caps_.bold, start);
+  if (want.reverse && !now.reverse) append_sgr(out, caps_.reverse, start);
+  if (want.foreground != now.foreground) {
+    append_sgr(out, caps_.foreground[static_cast<std::size_t>(want.foreground)], start);
+  }
+  if (want.background != now.background) {
+    append_sgr(out, caps_.background[static_cast<std::size_t>(want.background)], start);
+  }
+  pen_ = want;
 }
 
 void Presenter::reset_pen(std::string& out) {
-  out += "\x1b[0m";
-  pen_ = kNoPen;
+  out += caps_.attributes_off;
+  if (reset_leaves_line_set_) line_set_ = LineSet::off;
+  pen_ = Pen{};
+}
+
+// Erasing in the default colours is safe on every terminal; the screen's
+// own cells are then painted with their backgrounds.
+void Presenter::erase_display(std::string& out) {
+  reset_pen(out);
+  out += caps_.erase_display;
+  cursor_ = {};
+}
+
+// Whether the terminal surely draws `code` one cell wide: a single-byte set
+// always does, UTF-8 terminals differ on box characters.
+bool Presenter::narrow(std::uint8_t code) const {
+  return !charset_.utf8 || narrow_everywhere(code);
+}
+
+bool Presenter::block_as_reverse_space(std::uint8_t code) const {
+  return !charset_.utf8 && code == kFullBlock &&
+         (caps_.lines.block == 0 || caps_.lines.enter.empty()) && !caps_.reverse.empty();
 }
 
 Presenter::Place Presenter::place_of(int x, int y) const {

@@ -3,16 +3,23 @@
 // already shows. Pure: the console and the terminal's size go in, bytes come
 // out; the caller writes them with one write.
 //
-// What a frame assumes of the terminal: UTF-8, autowrap off (set by the
-// terminal layer), the 16 standard colours with 90–97 as bright text.
+// What differs between terminals comes in as two plain values: the
+// terminal's capabilities (cursor addressing, colours, attributes, the
+// line-drawing set) and its character set. A frame assumes autowrap off (set
+// by the terminal layer). On a terminal without UTF-8, frames are drawn with
+// the line-drawing set and a full block as the set's block or a reverse-video
+// space; no other byte of 0x80 or above than the set's own is ever sent.
 // The 80×25 screen stands centred on a larger terminal, the rest blank in the
 // default colours; a smaller terminal shows a one-line notice of the size
 // needed and the size it has.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "capabilities.h"
+#include "charset.h"
 #include "console.h"
 
 namespace tavelin {
@@ -30,6 +37,8 @@ int last_row_drawn(TermSize size);
 
 class Presenter {
  public:
+  explicit Presenter(Capabilities caps = xterm_capabilities(), Charset charset = utf8_charset());
+
   // The bytes that bring the terminal from its recorded state to the
   // console's cells, cursor and pending bells. Updates the record.
   std::string frame(const Console& console, TermSize size);
@@ -46,8 +55,17 @@ class Presenter {
     int column = 0;
     friend bool operator==(const Place&, const Place&) = default;
   };
-  // The pen is not any PC attribute: default colours, or not known.
-  static constexpr int kNoPen = -1;
+  // The terminal's graphic rendition: colours by ANSI number (-1: the
+  // default colour) and the attributes that stand in for colours.
+  struct Pen {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  // Whether the line-drawing set is switched in.
+  enum class LineSet { unknown, off, on };
 
   void show_screen(std::string& out, const Console& console);
   void show_notice(std::string& out);
@@ -56,8 +74,15 @@ class Presenter {
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
   void move_to(std::string& out, Place place);
-  void set_pen(std::string& out, std::uint8_t attr);
+  void append_cell(std::string& out, const Cell& cell);
+  void append_line_character(std::string& out, std::uint8_t code);
+  void switch_line_set(std::string& out, LineSet want);
+  Pen pen_for(const Cell& cell) const;
+  void set_pen(std::string& out, const Pen& want);
   void reset_pen(std::string& out);
+  void erase_display(std::string& out);
+  bool narrow(std::uint8_t code) const;
+  bool block_as_reverse_space(std::uint8_t code) const;
   Place place_of(int x, int y) const;
   bool changed(const Cells& cells, int y, int x) const;
 
@@ -65,7 +90,12 @@ class Presenter {
   TermSize size_{};
   Cells shown_{};  // the centred 80×25 area, valid while shows_ == screen
   Place cursor_{};
-  int pen_ = kNoPen;
+  std::optional<Pen> pen_;  // nothing while not known
+  LineSet line_set_ = LineSet::unknown;
+  Capabilities caps_;
+  Charset charset_;
+  // The reset of attributes also switches the line-drawing set off.
+  bool reset_leaves_line_set_ = false;
   unsigned bells_rung_ = 0;
 };
 

@@ -20,6 +20,41 @@ volatile std::sig_atomic_t raw_on = 0;
 volatile std::sig_atomic_t sounding = 0;
 volatile std::sig_atomic_t last_row = 0;
 termios saved_modes{};
+// Precomputed when the terminal opens, so the handler only copies bytes out.
+char leave_bytes[kLeaveSequenceLimit] = {};
+std::size_t leave_length = 0;
+
+// Bytes of one piece of the hand-back move, kept beside their length.
+struct Held {
+  char bytes[16] = {};
+  std::size_t length = 0;
+};
+// The hand-back's reset of colours and its cursor addressing (row;column):
+// ANSI unless the terminal's own are set.
+struct HandBack {
+  Held reset{"\x1b[0m", 4};
+  Held prefix{"\x1b[", 2};
+  Held middle{";", 1};
+  Held suffix{"H", 1};
+  bool row_first = true;
+  int origin = 1;
+} hand_back;
+constexpr std::size_t kHandBackLimit = 4 * sizeof(Held::bytes) + 2 * 12 + 1;
+
+std::string_view held(const Held& piece) noexcept {
+  return {piece.bytes, piece.length};
+}
+
+bool hold(Held& piece, std::string_view bytes) noexcept {
+  if (bytes.size() > sizeof piece.bytes) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) piece.bytes[i] = bytes[i];
+  piece.length = bytes.size();
+  return true;
+}
+
+std::string_view leave_sequence_in_force() noexcept {
+  return leave_length != 0 ? std::string_view(leave_bytes, leave_length) : kLeaveSequence;
+}
 
 // How long the way back waits for the terminal to take its few bytes. A
 // terminal that reads at all takes them at once; one that has stopped (a
@@ -75,7 +110,7 @@ char* append_decimal(char* out, int n) noexcept {
   return out;
 }
 
-void undo(std::string_view leave_bytes) noexcept {
+void undo(std::string_view leave) noexcept {
   const int saved_errno = errno;
   const int fd = armed_fd;
   if (fd >= 0) {
@@ -86,7 +121,7 @@ void undo(std::string_view leave_bytes) noexcept {
       sounding = 0;
     }
     if (raw_on) {
-      write_briefly(fd, leave_bytes);
+      write_briefly(fd, leave);
       ::tcsetattr(fd, TCSANOW, &saved_modes);
       raw_on = 0;
     }
@@ -95,6 +130,23 @@ void undo(std::string_view leave_bytes) noexcept {
 }
 
 }  // namespace
+
+void set_leave_sequence(std::string_view bytes) noexcept {
+  if (bytes.size() > kLeaveSequenceLimit) bytes = kLeaveSequence;
+  for (std::size_t i = 0; i < bytes.size(); ++i) leave_bytes[i] = bytes[i];
+  leave_length = bytes.size();
+}
+
+void set_hand_back_move(const HandBackMove& move) noexcept {
+  HandBack set;
+  if (!hold(set.reset, move.reset) || !hold(set.prefix, move.prefix) ||
+      !hold(set.middle, move.middle) || !hold(set.suffix, move.suffix)) {
+    return;  // pieces longer than any terminal's: keep the ANSI ones
+  }
+  set.row_first = move.row_first;
+  set.origin = move.origin;
+  hand_back = set;
+}
 
 void arm_restore(int fd, const termios& original) noexcept {
   saved_modes = original;
@@ -119,22 +171,26 @@ void note_last_row(int row) noexcept {
 }
 
 void restore_terminal() noexcept {
-  undo(kLeaveSequence);
+  undo(leave_sequence_in_force());
 }
 
 void hand_back_terminal() noexcept {
   const int row = last_row;
   if (row == 0) {
-    undo(kLeaveSequence);
+    undo(leave_sequence_in_force());
     return;
   }
   // The colours are reset first: a line feed on the last row scrolls in a
   // line painted with the current background.
-  char bytes[64];
-  char* end = append(bytes, "\x1b[0m\x1b[");
-  end = append_decimal(end, row);
-  end = append(end, ";1H\n");
-  end = append(end, kLeaveSequence);
+  char bytes[kHandBackLimit + kLeaveSequenceLimit];
+  char* end = append(bytes, held(hand_back.reset));
+  end = append(end, held(hand_back.prefix));
+  end = append_decimal(end, hand_back.row_first ? row - 1 + hand_back.origin : hand_back.origin);
+  end = append(end, held(hand_back.middle));
+  end = append_decimal(end, hand_back.row_first ? hand_back.origin : row - 1 + hand_back.origin);
+  end = append(end, held(hand_back.suffix));
+  end = append(end, "\n");
+  end = append(end, leave_sequence_in_force());
   undo({bytes, static_cast<std::size_t>(end - bytes)});
 }
 

@@ -6,12 +6,32 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace tavelin {
 
-// Sent on leaving raw mode: default colours, autowrap on, cursor visible.
+// Sent on leaving raw mode unless the terminal's own bytes are set: default
+// colours, autowrap on, cursor visible.
 inline constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+// The longest leave sequence kept; a longer one is cut to kLeaveSequence.
+inline constexpr std::size_t kLeaveSequenceLimit = 128;
+
+// The bytes that leave raw mode on this terminal (from its capabilities),
+// copied where the restore routine reaches them. Call before arm_restore.
+void set_leave_sequence(std::string_view bytes) noexcept;
+// How this terminal resets its colours and places the cursor (decimal
+// numbers between prefix, middle and suffix), for the hand-back's move to
+// the line below the picture. Call before arm_restore.
+struct HandBackMove {
+  std::string_view reset;
+  std::string_view prefix;
+  std::string_view middle;
+  std::string_view suffix;
+  bool row_first = true;
+  int origin = 1;
+};
+void set_hand_back_move(const HandBackMove& move) noexcept;
 
 // The terminal `restore_terminal` works on, and the modes it goes back to.
 // The modes are copied before the terminal counts as changed.

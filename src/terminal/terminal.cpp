@@ -16,6 +16,7 @@
 #include "restore.h"
 #include "signals.h"
 #include "speaker.h"
+#include "terminfo.h"
 #include "tty.h"
 
 namespace tavelin {
@@ -59,7 +60,12 @@ void sleep_for(std::chrono::milliseconds span) {
 
 class TtyTerminal final : public Terminal {
  public:
-  explicit TtyTerminal(const Console& console) : console_(console), speaker_(tty_.fd()) {
+  TtyTerminal(const Console& console, const TerminalSetting& setting)
+      : console_(console),
+        tty_(enter_sequence(setting.caps, !setting.charset.utf8)),
+        speaker_(tty_.fd()),
+        decoder_(setting.charset),
+        presenter_(setting.caps, setting.charset) {
     static const bool registered = std::atexit(restore_at_exit) == 0;
     (void)registered;
     tty_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
@@ -250,7 +256,29 @@ class TtyTerminal final : public Terminal {
   std::function<void()> end_of_input_;
 };
 
+// The restore routine's bytes for this terminal, computed now: a signal
+// handler only copies them out.
+void prepare_restore(const Capabilities& caps) {
+  const std::string leave = leave_sequence(caps);
+  set_leave_sequence(leave);
+  const CursorAddress& cursor = caps.cursor;
+  set_hand_back_move({caps.attributes_off, cursor.prefix, cursor.middle, cursor.suffix,
+                      cursor.row_first, cursor.origin});
+}
+
+bool asks_for_no_colour() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
+
+TerminalSetting read_terminal_setting() {
+  const char* term = std::getenv("TERM");
+  TerminalEntry entry = look_up_terminal(term != nullptr ? term : "", asks_for_no_colour());
+  if (!entry.caps) throw NoTerminal(entry.refusal);
+  return TerminalSetting{std::move(*entry.caps), locale_charset()};
+}
 
 Terminal::~Terminal() {
   one_open = false;
@@ -259,7 +287,9 @@ Terminal::~Terminal() {
 std::unique_ptr<Terminal> Terminal::open(const Console& console) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
   try {
-    return std::make_unique<TtyTerminal>(console);
+    const TerminalSetting setting = read_terminal_setting();
+    prepare_restore(setting.caps);
+    return std::make_unique<TtyTerminal>(console, setting);
   } catch (...) {
     one_open = false;
     throw;

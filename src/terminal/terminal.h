@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "capabilities.h"
+#include "charset.h"
 #include "console.h"
 #include "devices.h"
 #include "presenter.h"
@@ -19,11 +21,24 @@ class NoTerminal : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How the terminal at hand is driven: what it can do and the character set
+// it speaks.
+struct TerminalSetting {
+  Capabilities caps;
+  Charset charset;
+};
+
+// Reads TERM (through the terminal database), NO_COLOR and the locale.
+// Throws NoTerminal, with a one-line reason that names TERM, when the
+// terminal cannot show the screens; nothing is written anywhere.
+TerminalSetting read_terminal_setting();
+
 class Terminal : public Devices {
  public:
-  // Opens /dev/tty, saves its modes, enters raw mode and installs the signal
-  // handling. Throws NoTerminal when there is none. Only one may be open
-  // (std::logic_error otherwise).
+  // Reads the terminal's setting, opens /dev/tty, saves its modes, enters raw
+  // mode and installs the signal handling. Throws NoTerminal when there is
+  // no terminal or it cannot show the screens, before anything is sent to
+  // it. Only one may be open (std::logic_error otherwise).
   static std::unique_ptr<Terminal> open(const Console& console);
   ~Terminal() override;  // restores the terminal
 

@@ -34,7 +34,7 @@ termios raw_modes(const termios& original) {
   return raw;
 }
 
-Tty::Tty() {
+Tty::Tty(std::string enter) : enter_(std::move(enter)) {
   // O_NOCTTY: a program without a controlling terminal must not gain one.
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) no_terminal("cannot open the terminal /dev/tty", errno);
@@ -56,7 +56,7 @@ void Tty::enter_raw() {
   const termios raw = raw_modes(original_);
   note_raw(true);  // first: a crash during the change still restores
   ::tcsetattr(fd_, TCSANOW, &raw);
-  write_all(kEnterSequence);
+  write_all(enter_);
 }
 
 void Tty::leave_raw() {

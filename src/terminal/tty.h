@@ -6,14 +6,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "presenter.h"
+#include "restore.h"
 
 namespace tavelin {
 
-// Sent on entering raw mode: autowrap off, so the bottom-right cell never
-// scrolls the screen.
+// Sent on entering raw mode unless the terminal's own bytes are given:
+// autowrap off, so the bottom-right cell never scrolls the screen.
 inline constexpr std::string_view kEnterSequence = "\x1b[?7l";
 
 // Raw mode made from the modes the terminal had: bytes arrive one by one,
@@ -24,8 +26,10 @@ termios raw_modes(const termios& original);
 class Tty {
  public:
   // Opens /dev/tty, saves its modes and prepares the restore routine for
-  // them. Throws NoTerminal when there is no controlling terminal.
-  Tty();
+  // them; `enter` is what enters raw mode on this terminal (the restore
+  // routine holds the way back). Throws NoTerminal when there is no
+  // controlling terminal.
+  explicit Tty(std::string enter = std::string(kEnterSequence));
   // Leaves raw mode and closes the terminal.
   ~Tty();
   Tty(const Tty&) = delete;
@@ -60,6 +64,7 @@ class Tty {
   termios original_{};
   int ending_fd_ = -1;
   std::function<void()> end_;
+  std::string enter_;
 };
 
 }  // namespace tavelin

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vterm_screen.h"
@@ -43,6 +44,19 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
   return argv;
 }
 
+// The test's environment for the viewer: an xterm in a UTF-8 locale, as the
+// emulator reading it is, whatever the machine running the tests has.
+std::vector<std::string> viewer_environment() {
+  std::vector<std::string> out = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view own = *entry;
+    const bool replaced =
+        own.starts_with("TERM=") || own.starts_with("LC_ALL=") || own.starts_with("NO_COLOR=");
+    if (!replaced) out.emplace_back(own);
+  }
+  return out;
+}
+
 std::string drain(int fd) {
   std::string out;
   char buffer[4096];
@@ -64,6 +78,7 @@ class ViewerOnTerminal {
  public:
   explicit ViewerOnTerminal(std::vector<std::string> args) : screen_(80, 25) {
     args.insert(args.begin(), TAVELIN_VIEWER);
+    std::vector<std::string> environment = viewer_environment();
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     winsize size{};
@@ -74,7 +89,8 @@ class ViewerOnTerminal {
     if (pid_ == 0) {
       ::dup2(errors[1], STDERR_FILENO);
       std::vector<char*> argv = argv_of(args);
-      ::execv(argv[0], argv.data());
+      std::vector<char*> envp = argv_of(environment);
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(errors[1]);

@@ -13,18 +13,18 @@ namespace {
 // One row tells the size needed and the size the terminal has; every other
 // row is blank.
 ::testing::AssertionResult shows_size_notice(const VtermScreen& term) {
-  const std::string now = std::to_string(term.columns()) + "x" + std::to_string(term.rows());
+  const std::string now = std::to_string(term.columns()) + "×" + std::to_string(term.rows());
   int notice_rows = 0;
   for (int row = 1; row <= term.rows(); ++row) {
     const std::string text = term.row_text(row);
-    if (text.find("80x25") != std::string::npos && text.find(now) != std::string::npos) {
+    if (text.find("80×25") != std::string::npos && text.find(now) != std::string::npos) {
       ++notice_rows;
     } else if (!testing::region_is_blank(term, {{1, row}, term.columns(), 1})) {
       return ::testing::AssertionFailure() << "row " << row << " is not blank";
     }
   }
   if (notice_rows == 1) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << notice_rows << " rows tell 80x25 and " << now;
+  return ::testing::AssertionFailure() << notice_rows << " rows tell 80×25 and " << now;
 }
 
 // Blank in the terminal's own colours all around the 80×25 screen at `origin`.

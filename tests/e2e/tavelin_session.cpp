@@ -47,7 +47,10 @@ namespace {
 
 std::vector<std::string> home_environment(const TempDir& home) {
   fs::create_directories(home / "home");
-  return {"HOME=" + (home / "home"), "XDG_STATE_HOME=" + (home / "state"), "TERM=xterm-256color"};
+  // The terminal and the locale the tests' emulator is: whatever the machine
+  // running the tests has (CI: often no TERM, or dumb, and no locale).
+  return {"HOME=" + (home / "home"), "XDG_STATE_HOME=" + (home / "state"), "TERM=xterm-256color",
+          "LC_ALL=C.UTF-8", "NO_COLOR"};
 }
 
 }  // namespace
@@ -115,7 +118,8 @@ std::string describe_status(int status) {
 }
 
 ::testing::AssertionResult terminal_given_back(const PtySession& pty) {
-  constexpr std::string_view kRestore = "\x1b[0m\x1b[?7h\x1b[?25h";
+  // xterm-256color's rmacs, sgr0, smam and cnorm.
+  constexpr std::string_view kRestore = "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h";
   if (!testing::same_modes(pty.modes(), pty.modes_before())) {
     return ::testing::AssertionFailure() << "the terminal's modes differ from before";
   }

@@ -36,19 +36,20 @@ std::string name_of(const std::string& entry) {
   return entry.substr(0, entry.find('='));
 }
 
+bool names_same(const std::string& a, const std::string& b) {
+  return name_of(a) == name_of(b);
+}
+
 // The test's own environment with the options' entries added or put in place
-// of those of the same name.
+// of those of the same name; of several entries of one name the last counts,
+// and a bare NAME removes the variable.
 std::vector<std::string> environment_for(const PtyOptions& options) {
   std::vector<std::string> out;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string own = *entry;
-    bool replaced = false;
-    for (const std::string& given : options.environment) {
-      replaced = replaced || name_of(given) == name_of(own);
-    }
-    if (!replaced) out.push_back(own);
+  for (char** entry = environ; *entry != nullptr; ++entry) out.emplace_back(*entry);
+  for (const std::string& given : options.environment) {
+    std::erase_if(out, [&](const std::string& own) { return names_same(own, given); });
+    if (given.find('=') != std::string::npos) out.push_back(given);
   }
-  out.insert(out.end(), options.environment.begin(), options.environment.end());
   return out;
 }
 

@@ -28,7 +28,9 @@ struct PtyOptions {
   std::vector<int> ignored_signals{};  // more signals ignored from the start
   int columns = 80;
   int rows = 25;
-  std::vector<std::string> environment{};  // NAME=value, added to the test's own or replacing it
+  // NAME=value, added to the test's own or replacing it (the last of one
+  // name counts); a bare NAME removes the variable.
+  std::vector<std::string> environment{};
   std::string directory{};                 // the working directory; empty: the test's own
   // Where the standard streams go. On the terminal: all three, as when a
   // shell starts the program. Otherwise standard input is /dev/null and

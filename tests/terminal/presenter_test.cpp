@@ -203,7 +203,7 @@ TEST(PresenterOnEmulator, SurvivesEverySize) {
       {{0, 0}, false},  {{80, 0}, false},  {{80, 25}, true},  {{81, 26}, true},
   };
   for (const Case& k : cases) {
-    const std::string size = std::to_string(k.size.columns) + "x" + std::to_string(k.size.rows);
+    const std::string size = std::to_string(k.size.columns) + "×" + std::to_string(k.size.rows);
     SCOPED_TRACE(size);
     if (k.size.columns == 0 || k.size.rows == 0) {
       EXPECT_EQ(screen.presenter.frame(c, k.size), "");
@@ -219,7 +219,7 @@ TEST(PresenterOnEmulator, SurvivesEverySize) {
     const int notice_row = (k.size.rows + 1) / 2;
     const std::string notice = screen.term.row_text(notice_row);
     if (k.size.columns >= 20) {
-      EXPECT_NE(notice.find("80x25"), std::string::npos) << notice;
+      EXPECT_NE(notice.find("80×25"), std::string::npos) << notice;
       EXPECT_NE(notice.find(size), std::string::npos) << notice;
     } else {
       EXPECT_NE(notice, std::string(static_cast<std::size_t>(k.size.columns), ' '));
@@ -329,9 +329,9 @@ TEST(PresenterBytes, OneChangedCellCostsOneMoveAndTheCharacter) {
   };
   const Case cases[] = {
       {{80, 25}, 0, 7, "\x1b[5;10HA"},
-      {{80, 25}, 1, 15, "\x1b[5;10H\x1b[0;97;44mA"},
-      {{80, 25}, 6, 12, "\x1b[5;10H\x1b[0;91;43mA"},
-      {{80, 25}, 4, 1, "\x1b[5;10H\x1b[0;34;41mA"},
+      {{80, 25}, 1, 15, "\x1b[5;10H\x1b[97;44mA"},
+      {{80, 25}, 6, 12, "\x1b[5;10H\x1b[91;43mA"},
+      {{80, 25}, 4, 1, "\x1b[5;10H\x1b[34;41mA"},
       {{120, 40}, 0, 7, "\x1b[12;30HA"},
   };
   for (const Case& k : cases) {

@@ -29,12 +29,16 @@ namespace {
 // The terminal probe, with its standard output as the test's report pipe.
 PtyOptions probe_options(PtyOptions options = {}) {
   options.program = TAVELIN_PROBE;
+  // An xterm in a UTF-8 locale, whatever the machine running the tests has.
+  options.environment.insert(options.environment.begin(),
+                             {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR"});
   return options;
 }
 
-// What the terminal must be sent last on the way out: default colours,
-// autowrap back on, cursor visible.
-constexpr std::string_view kGivenBack = "\x1b[0m\x1b[?7h\x1b[?25h";
+// What the terminal must be sent last on the way out, as xterm-256color's
+// terminfo entry spells it: ASCII characters, default colours (rmacs, sgr0),
+// autowrap back on (smam), cursor normal (cnorm).
+constexpr std::string_view kGivenBack = "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h";
 constexpr std::string_view kTitle = "TAVELIN PROBE";
 
 ::testing::AssertionResult given_back(const PtySession& probe) {

@@ -1,0 +1,86 @@
+#include "capabilities.h"
+
+#include <algorithm>
+
+namespace tavelin {
+namespace {
+
+int decimal_digits(int n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// The parameters of `text` when it is exactly one ESC [ <digits and ;> m.
+bool sgr_parameters(std::string_view text, std::string_view& parameters) {
+  if (text.size() < 3 || !text.starts_with("\x1b[") || text.back() != 'm') return false;
+  parameters = text.substr(2, text.size() - 3);
+  return std::all_of(parameters.begin(), parameters.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+}  // namespace
+
+void CursorAddress::append(std::string& out, int row, int column) const {
+  const int first = (row_first ? row : column) - 1 + origin;
+  const int second = (row_first ? column : row) - 1 + origin;
+  out += prefix;
+  out += std::to_string(first);
+  out += middle;
+  out += std::to_string(second);
+  out += suffix;
+}
+
+int CursorAddress::cost(int row, int column) const {
+  return static_cast<int>(prefix.size() + middle.size() + suffix.size()) +
+         decimal_digits(row - 1 + origin) + decimal_digits(column - 1 + origin);
+}
+
+std::string enter_sequence(const Capabilities& caps, bool line_drawing) {
+  std::string out = caps.autowrap_off;
+  if (line_drawing) out += caps.lines.enable + caps.lines.leave;
+  return out;
+}
+
+std::string leave_sequence(const Capabilities& caps) {
+  return caps.lines.leave + caps.attributes_off + caps.autowrap_on + caps.cursor_normal;
+}
+
+Capabilities xterm_capabilities() {
+  Capabilities caps;
+  for (int i = 0; i < 8; ++i) {
+    caps.foreground[i] = "\x1b[3" + std::to_string(i) + "m";
+    caps.foreground[i + 8] = "\x1b[9" + std::to_string(i) + "m";
+    caps.background[i] = "\x1b[4" + std::to_string(i) + "m";
+  }
+  caps.lines = LineDrawing{"\x1b(0", "\x1b(B", "", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  return caps;
+}
+
+Capabilities vt100_capabilities() {
+  Capabilities caps = xterm_capabilities();
+  caps.colours = ColourSupport::none;
+  caps.foreground = {};
+  caps.background = {};
+  caps.erase_display = "\x1b[H\x1b[J";
+  caps.cursor_normal = "";
+  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b(B\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  return caps;
+}
+
+void append_sgr(std::string& out, std::string_view sequence, std::size_t joinable_from) {
+  std::string_view added;
+  const std::size_t last = out.rfind("\x1b[");
+  std::string_view before;
+  if (sgr_parameters(sequence, added) && last != std::string::npos && last >= joinable_from &&
+      sgr_parameters(std::string_view(out).substr(last), before)) {
+    if (before.empty()) out.insert(out.size() - 1, "0");
+    out.back() = ';';
+    out += added.empty() ? std::string_view("0") : added;
+    out += 'm';
+    return;
+  }
+  out += sequence;
+}
+
+}  // namespace tavelin

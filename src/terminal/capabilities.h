@@ -1,0 +1,86 @@
+// What one kind of terminal can do and the bytes that make it do it, as plain
+// data: read once from the terminal database when the terminal opens, or
+// written out by hand (the xterm-like default, and the records tests use).
+// The presenter draws with nothing else, so it stays pure.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tavelin {
+
+// Cursor addressing whose numbers are sent in decimal, as in ESC [ row ; col H:
+// prefix, the first number, middle, the second number, suffix.
+struct CursorAddress {
+  std::string prefix = "\x1b[";
+  std::string middle = ";";
+  std::string suffix = "H";
+  bool row_first = true;
+  int origin = 1;  // the number sent for the first row or column
+
+  // Appends the sequence that puts the cursor on 1-based `row`, `column`.
+  void append(std::string& out, int row, int column) const;
+  // Its length in bytes.
+  int cost(int row, int column) const;
+};
+
+enum class ColourSupport {
+  none,     // attributes only: bold, reverse, underline
+  eight,    // eight colours; bright text as bold in the base colour
+  sixteen,  // sixteen text colours or more
+};
+
+// The terminal's alternate character set, for frames and blocks where the
+// output charset has no box characters.
+struct LineDrawing {
+  std::string enter;   // smacs; empty: the terminal has no such set
+  std::string leave;   // rmacs
+  std::string enable;  // enacs: sent once so that `enter` works
+  // The byte the set shows for each DEC line-drawing character, 0 when the
+  // terminal's acsc lacks it.
+  char horizontal = 0;    // q ─
+  char vertical = 0;      // x │
+  char top_left = 0;      // l ┌
+  char top_right = 0;     // k ┐
+  char bottom_left = 0;   // m └
+  char bottom_right = 0;  // j ┘
+  char block = 0;         // 0 █
+};
+
+struct Capabilities {
+  CursorAddress cursor{};
+  ColourSupport colours = ColourSupport::sixteen;
+  // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
+  std::array<std::string, 16> foreground{};
+  std::array<std::string, 8> background{};  // by ANSI number
+  std::string attributes_off = "\x1b[m";    // sgr0, without any switch of character set
+  std::string bold = "\x1b[1m";
+  std::string reverse = "\x1b[7m";
+  std::string erase_display = "\x1b[H\x1b[2J";  // clear: also homes the cursor
+  std::string autowrap_off = "\x1b[?7l";
+  std::string autowrap_on = "\x1b[?7h";
+  std::string cursor_normal = "\x1b[?25h";
+  LineDrawing lines{};
+};
+
+// Sent on taking the terminal: autowrap off, so the bottom-right cell never
+// scrolls the screen; with `line_drawing` the alternate set made ready and
+// switched off.
+std::string enter_sequence(const Capabilities& caps, bool line_drawing);
+// Sent on giving it back: normal characters and attributes, autowrap on,
+// the cursor normal.
+std::string leave_sequence(const Capabilities& caps);
+
+// An xterm-compatible terminal with sixteen colours: what every record
+// starts from, and what tests and the bench use unless they say otherwise.
+Capabilities xterm_capabilities();
+// A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
+Capabilities vt100_capabilities();
+
+// Two SGR sequences ESC [ … m written one after the other become one:
+// appends `sequence` to `out`, joining it to an SGR sequence that `out` ends
+// with at or after `joinable_from`.
+void append_sgr(std::string& out, std::string_view sequence, std::size_t joinable_from);
+
+}  // namespace tavelin

@@ -1,0 +1,257 @@
+#include "terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+// term.h names every capability as a macro; these names are ours here.
+#undef lines
+#undef columns
+#undef cursor_normal
+
+#include <array>
+#include <vector>
+
+namespace tavelin {
+namespace {
+
+// The families whose members share their base entry's behaviour, with the
+// entries to use for a member the database lacks (tmux speaks as screen).
+struct Family {
+  std::string_view prefix;
+  std::array<std::string_view, 2> bases;
+};
+constexpr std::array<Family, 5> kFamilies = {{
+    {"xterm", {"xterm", ""}},
+    {"screen", {"screen", ""}},
+    {"tmux", {"tmux", "screen"}},
+    {"rxvt", {"rxvt", ""}},
+    {"linux", {"linux", ""}},
+}};
+
+// A string capability without its padding ($<5>): the terminals this runs
+// on keep up without it.
+std::string without_padding(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+bool present(const char* text) {
+  return text != nullptr && text != reinterpret_cast<const char*>(-1);
+}
+
+// A string capability of the entry read, or empty.
+std::string string_capability(const char* name) {
+  const char* text = tigetstr(name);
+  return present(text) ? without_padding(text) : std::string();
+}
+
+std::string with_parameter(const char* name, int value) {
+  const char* text = tigetstr(name);
+  if (!present(text)) return {};
+  const char* result = tiparm(text, value);
+  return result != nullptr ? without_padding(result) : std::string();
+}
+
+std::string with_two_parameters(const char* text, int first, int second) {
+  const char* result = tiparm(text, first, second);
+  return result != nullptr ? without_padding(result) : std::string();
+}
+
+std::string decimal(int n) {
+  return std::to_string(n);
+}
+
+// Whether `address` gives exactly what the entry's cup gives for a few
+// positions (0-based row, column as terminfo counts).
+bool reproduces(const CursorAddress& address, const char* cup) {
+  constexpr std::array<std::array<int, 2>, 4> kSamples = {{{0, 0}, {10, 20}, {98, 198}, {5, 123}}};
+  for (const auto& [row, column] : kSamples) {
+    std::string mine;
+    address.append(mine, row + 1, column + 1);
+    if (mine != with_two_parameters(cup, row, column)) return false;
+  }
+  return true;
+}
+
+// The entry's cursor addressing as a template of two decimal numbers, when it
+// is one (every terminal of the ANSI kind is).
+std::optional<CursorAddress> cursor_template(const char* cup) {
+  const std::string sample = with_two_parameters(cup, 10, 20);
+  for (const int origin : {1, 0}) {
+    for (const bool row_first : {true, false}) {
+      const std::string first = decimal((row_first ? 10 : 20) + origin);
+      const std::string second = decimal((row_first ? 20 : 10) + origin);
+      for (std::size_t i = sample.find(first); i != std::string::npos;
+           i = sample.find(first, i + 1)) {
+        const std::size_t j = sample.find(second, i + first.size());
+        if (j == std::string::npos) continue;
+        CursorAddress address{sample.substr(0, i),
+                              sample.substr(i + first.size(), j - i - first.size()),
+                              sample.substr(j + second.size()), row_first, origin};
+        if (reproduces(address, cup)) return address;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Removes `part` from the start or the end of `text`.
+std::string without(std::string text, const std::string& part) {
+  if (part.empty()) return text;
+  if (text.starts_with(part)) return text.substr(part.size());
+  if (text.ends_with(part)) return text.substr(0, text.size() - part.size());
+  return text;
+}
+
+// The line-drawing set from acsc (pairs of DEC character, the terminal's).
+LineDrawing line_drawing() {
+  LineDrawing lines;
+  lines.enter = string_capability("smacs");
+  lines.leave = string_capability("rmacs");
+  lines.enable = string_capability("enacs");
+  const std::string acsc = string_capability("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const char shown = acsc[i + 1];
+    switch (acsc[i]) {
+      case 'q':
+        lines.horizontal = shown;
+        break;
+      case 'x':
+        lines.vertical = shown;
+        break;
+      case 'l':
+        lines.top_left = shown;
+        break;
+      case 'k':
+        lines.top_right = shown;
+        break;
+      case 'm':
+        lines.bottom_left = shown;
+        break;
+      case 'j':
+        lines.bottom_right = shown;
+        break;
+      case '0':
+        lines.block = shown;
+        break;
+      default:
+        break;
+    }
+  }
+  return lines;
+}
+
+ColourSupport colour_support(bool no_colour) {
+  const int colours = tigetnum("colors");
+  if (no_colour || colours < 8 || !present(tigetstr("setaf")) || !present(tigetstr("setab"))) {
+    return ColourSupport::none;
+  }
+  return colours >= 16 ? ColourSupport::sixteen : ColourSupport::eight;
+}
+
+void read_colours(Capabilities& caps, bool no_colour) {
+  caps.colours = colour_support(no_colour);
+  caps.foreground = {};
+  caps.background = {};
+  if (caps.colours == ColourSupport::none) return;
+  const int texts = caps.colours == ColourSupport::sixteen ? 16 : 8;
+  for (int i = 0; i < texts; ++i) caps.foreground[i] = with_parameter("setaf", i);
+  for (int i = 0; i < 8; ++i) caps.background[i] = with_parameter("setab", i);
+}
+
+// The record of the entry setupterm has just read.
+Capabilities read_entry(CursorAddress cursor, bool no_colour) {
+  Capabilities caps;
+  caps.cursor = std::move(cursor);
+  caps.lines = line_drawing();
+  // The presenter keeps track of the line set itself: a reset of attributes
+  // should not switch it behind its back.
+  caps.attributes_off = without(string_capability("sgr0"), caps.lines.leave);
+  caps.bold = string_capability("bold");
+  caps.reverse = string_capability("rev");
+  if (caps.attributes_off.empty()) caps.bold = caps.reverse = "";  // they could never be undone
+  read_colours(caps, no_colour);
+  caps.erase_display = string_capability("clear");
+  caps.autowrap_off = string_capability("rmam");
+  caps.autowrap_on = caps.autowrap_off.empty() ? "" : string_capability("smam");
+  caps.cursor_normal = string_capability("cnorm");
+  return caps;
+}
+
+// Reads the first of the candidates the database has; false when none.
+bool set_up(std::string_view term, std::string& used) {
+  for (const std::string& name : entry_candidates(term)) {
+    int error = 0;
+    if (setupterm(name.c_str(), -1, &error) == OK) {
+      used = name;
+      return true;
+    }
+  }
+  return false;
+}
+
+TerminalEntry refused(std::string_view term, std::string_view why) {
+  TerminalEntry entry;
+  entry.refusal = "\"" + std::string(term) + "\" uçbirimi " + std::string(why) +
+                  "; tavelin'i tam ekran bir uçbirimde çalıştırın";
+  return entry;
+}
+
+TerminalEntry from_database(std::string_view term, const std::string& used, bool no_colour) {
+  const char* cup = tigetstr("cup");
+  if (!present(cup) || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
+    return refused(term, "imleci konumlandıramıyor");
+  }
+  std::optional<CursorAddress> cursor = cursor_template(cup);
+  if (!cursor) return refused(term, "imleci tanınmayan bir biçimde konumlandırıyor");
+  TerminalEntry entry;
+  entry.caps = read_entry(std::move(*cursor), no_colour);
+  entry.entry_name = used;
+  return entry;
+}
+
+}  // namespace
+
+std::vector<std::string> entry_candidates(std::string_view term) {
+  std::vector<std::string> names = {std::string(term)};
+  for (const Family& family : kFamilies) {
+    if (!term.starts_with(family.prefix) || term.size() <= family.prefix.size() ||
+        term[family.prefix.size()] != '-') {
+      continue;
+    }
+    const bool many_colours = term.find("256color") != std::string_view::npos;
+    for (const std::string_view base : family.bases) {
+      if (base.empty()) continue;
+      for (std::string name : {std::string(base) + "-256color", std::string(base)}) {
+        const bool wanted = many_colours || !name.ends_with("-256color");
+        if (wanted && name != term) names.push_back(std::move(name));
+      }
+    }
+  }
+  return names;
+}
+
+TerminalEntry look_up_terminal(std::string_view term, bool no_colour) {
+  if (term.empty()) {
+    TerminalEntry entry;
+    entry.refusal = "TERM tanımlı değil; tavelin'i tam ekran bir uçbirimde çalıştırın";
+    return entry;
+  }
+  std::string used;
+  if (!set_up(term, used)) return refused(term, "bu makinenin uçbirim veri tabanında yok");
+  TerminalEntry entry = from_database(term, used, no_colour);
+  del_curterm(cur_term);
+  return entry;
+}
+
+}  // namespace tavelin
