@@ -29,8 +29,13 @@ std::size_t move_bytes(int row, int column) {
   return 4 + std::to_string(row).size() + std::to_string(column).size();
 }
 
-// CSI 0 ; 3x or 9x ; 4y m: always two digits each.
-constexpr std::size_t kColourBytes = 10;
+// CSI 3x or 9x m for the text colour alone, CSI 4y m for the background
+// alone, CSI 3x ; 4y m for both (and for the first, whatever was in use).
+std::size_t colour_bytes(int from, int to) {
+  const bool text_differs = from < 0 || (from & 15) != (to & 15);
+  const bool background_differs = from < 0 || (from >> 4) != (to >> 4);
+  return text_differs && background_differs ? 8 : 5;
+}
 
 std::size_t utf8_bytes(std::uint8_t code) {
   std::string text;
@@ -62,7 +67,7 @@ std::size_t LowerBound::row_bytes(const Cells* before, const Cells& after, int r
       total += move_bytes(row, column);
     }
     const Cell& cell = at(after, row, column);
-    if (visible(cell) != colour_) total += kColourBytes;
+    if (visible(cell) != colour_) total += colour_bytes(colour_, visible(cell));
     colour_ = visible(cell);
     total += utf8_bytes(cell.code);
     painted = column;
