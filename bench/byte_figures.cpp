@@ -130,7 +130,8 @@ Table byte_figures() {
   table.note(
       "lower bound, painting row by row: the changed cells' UTF-8 text + one CSI row;col H per "
       "run of changed cells (none where the cursor already stands; a same-colour gap rewritten "
-      "where that is shorter) + per colour change along the runs one CSI m with the colours that change");
+      "where that is shorter) + per colour change along the runs one CSI m with the colours that "
+      "change");
   table.note("first screen: the terminal's picture is unknown, so every cell counts as changed");
   return table;
 }

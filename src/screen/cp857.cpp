@@ -36,10 +36,22 @@ constexpr std::array<char16_t, 32> kLow = {
 
 // The plain stand-in of codes 0x80–0xFF, in the order of kHigh.
 constexpr std::string_view kPlainHigh =
-    "Cueaaaac" "eeeiiiAA" "EaAooouu" "IOUo\?OSs"   // 0x80–0x9F
-    "aiounNGg" "\?\?-\?\?!<>" "###|+AAA" "\?+|++cY+"   // 0xA0–0xBF
-    "++++-+aA" "+++++-+\?" "oaEEE\?II" "I++##|I#"   // 0xC0–0xDF
-    "OsOOoOu\?" "xUUUiy-'" "-+\?\?\?\?/," "o\".132# ";  // 0xE0–0xFF
+    "Cueaaaac"
+    "eeeiiiAA"
+    "EaAooouu"
+    "IOUo\?OSs"  // 0x80–0x9F
+    "aiounNGg"
+    "\?\?-\?\?!<>"
+    "###|+AAA"
+    "\?+|++cY+"  // 0xA0–0xBF
+    "++++-+aA"
+    "+++++-+\?"
+    "oaEEE\?II"
+    "I++##|I#"  // 0xC0–0xDF
+    "OsOOoOu\?"
+    "xUUUiy-'"
+    "-+\?\?\?\?/,"
+    "o\".132# ";  // 0xE0–0xFF
 static_assert(kPlainHigh.size() == 128);
 
 }  // namespace

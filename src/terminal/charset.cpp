@@ -61,7 +61,8 @@ void fill_output_table(Charset& charset, iconv_t to_set) {
 void fill_input_table(Charset& charset, iconv_t from_set) {
   for (int byte = 0; byte < 256; ++byte) {
     if (!printable_byte(static_cast<unsigned char>(byte))) continue;
-    const std::optional<std::string> ch = convert(from_set, std::string(1, static_cast<char>(byte)), 4);
+    const std::optional<std::string> ch =
+        convert(from_set, std::string(1, static_cast<char>(byte)), 4);
     if (!ch) continue;
     const int code = unicode_to_cp857(from_utf32le(*ch));
     if (code > 0) charset.code_of_byte[byte] = static_cast<std::uint8_t>(code);

@@ -31,7 +31,7 @@ struct PtyOptions {
   // NAME=value, added to the test's own or replacing it (the last of one
   // name counts); a bare NAME removes the variable.
   std::vector<std::string> environment{};
-  std::string directory{};                 // the working directory; empty: the test's own
+  std::string directory{};  // the working directory; empty: the test's own
   // Where the standard streams go. On the terminal: all three, as when a
   // shell starts the program. Otherwise standard input is /dev/null and
   // standard output and error go to a pipe the test reads (`said`).

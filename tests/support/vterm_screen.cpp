@@ -1,5 +1,6 @@
 #include "vterm_screen.h"
 
+#include <iconv.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -50,6 +51,28 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
   return 0;
 }
 
+// The characters a single-byte set gives bytes 0x80–0xFF, by iconv; 0 for a
+// byte it shows as none. C1 controls (0x80–0x9F) are never characters here.
+std::vector<char32_t> high_byte_characters(const std::string& charset) {
+  std::vector<char32_t> out(128, 0);
+  const iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::invalid_argument("no charset " + charset);
+  for (int byte = 0xA0; byte <= 0xFF; ++byte) {
+    char in = static_cast<char>(byte);
+    unsigned char utf32[4] = {};
+    char* in_at = &in;
+    char* out_at = reinterpret_cast<char*>(utf32);
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof utf32;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) continue;
+    out[static_cast<std::size_t>(byte - 0x80)] =
+        utf32[0] | (utf32[1] << 8) | (utf32[2] << 16) | (static_cast<char32_t>(utf32[3]) << 24);
+  }
+  iconv_close(cd);
+  return out;
+}
+
 std::string colour_name(int colour) {
   if (colour == kDefaultColour) return "default";
   if (colour == kOtherColour) return "other";
@@ -97,9 +120,10 @@ struct VtermScreen::Emulator {
   }
 };
 
-VtermScreen::VtermScreen(int columns, int rows)
+VtermScreen::VtermScreen(int columns, int rows, const std::string& charset)
     : emulator_(std::make_unique<Emulator>()), columns_(columns), rows_(rows) {
   if (columns < 1 || rows < 1) throw std::invalid_argument("VtermScreen needs at least 1x1 cells");
+  if (charset != "UTF-8") high_bytes_ = high_byte_characters(charset);
   emulator_->vt = vterm_new(rows, columns);
   vterm_set_utf8(emulator_->vt, 1);
   emulator_->screen = vterm_obtain_screen(emulator_->vt);
@@ -115,6 +139,21 @@ VtermScreen::~VtermScreen() {
 }
 
 void VtermScreen::feed(std::string_view bytes) {
+  if (!high_bytes_.empty()) {
+    // libvterm's own 8-bit mode maps the upper half through its G1 set, which
+    // the line-drawing set takes over; a terminal set to a single-byte
+    // charset shows that charset there. Its characters go in as UTF-8.
+    std::string text;
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      const char32_t ch = byte < 0x80 ? byte : high_bytes_[byte - 0x80];
+      if (ch == 0) ++foreign_bytes_;
+      append_utf8_char(text, ch == 0 ? char32_t{0xFFFD} : ch);
+    }
+    vterm_input_write(emulator_->vt, text.data(), text.size());
+    vterm_screen_flush_damage(emulator_->screen);
+    return;
+  }
   held_back_.append(bytes);
   const std::size_t ready = held_back_.size() - incomplete_utf8_tail(held_back_);
   vterm_input_write(emulator_->vt, held_back_.data(), ready);
@@ -143,6 +182,14 @@ ShownCell VtermScreen::cell(Position at) const {
   const VTermScreenCellAttrs& a = raw.attrs;
   cell.styled = a.bold || a.underline || a.italic || a.blink || a.reverse || a.strike;
   return cell;
+}
+
+Rendition VtermScreen::rendition(Position at) const {
+  const ShownCell shown = cell(at);
+  VTermScreenCell raw;
+  vterm_screen_get_cell(emulator_->screen, VTermPos{at.row - 1, at.column - 1}, &raw);
+  return Rendition{shown.text, shown.background, raw.attrs.bold != 0, raw.attrs.reverse != 0,
+                   raw.attrs.underline != 0};
 }
 
 Position VtermScreen::cursor() const {

@@ -56,12 +56,25 @@ struct Region {
   int rows = 0;
 };
 
-// A libvterm terminal, at least 1x1, UTF-8, autowrap off (as the program runs
-// its terminal), everything else at its power-on defaults. Not copyable: the
-// emulator calls back into it.
+// How a cell is drawn, attribute by attribute.
+struct Rendition {
+  int text = kDefaultColour;
+  int background = kDefaultColour;
+  bool bold = false;
+  bool reverse = false;
+  bool underline = false;
+  friend bool operator==(const Rendition&, const Rendition&) = default;
+};
+
+// A libvterm terminal, at least 1x1, autowrap off (as the program runs its
+// terminal), everything else at its power-on defaults. It speaks UTF-8, or a
+// single-byte character set named as iconv names it ("ISO-8859-9",
+// "ANSI_X3.4-1968"): then each byte of 0xA0 or above shows as that set's
+// character, as on a terminal set to it, and the DEC line-drawing set works
+// as ever. Not copyable: the emulator calls back into it.
 class VtermScreen {
  public:
-  VtermScreen(int columns, int rows);
+  VtermScreen(int columns, int rows, const std::string& charset = "UTF-8");
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -75,6 +88,10 @@ class VtermScreen {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   ShownCell cell(Position at) const;
+  Rendition rendition(Position at) const;
+  // Bytes of 0x80 or above received that a single-byte set shows as no
+  // character (C1 controls, holes of the set; any such byte for ASCII).
+  std::size_t foreign_bytes() const { return foreign_bytes_; }
   Position cursor() const;
   bool cursor_visible() const { return cursor_visible_; }
   // How many BEL the terminal has received.
@@ -89,6 +106,10 @@ class VtermScreen {
   // wait for the rest: libvterm loses a character whose lead byte ends one
   // write after plain ASCII.
   std::string held_back_;
+  // For a single-byte set: the character of each byte of 0x80 or above, 0
+  // where it has none; empty for UTF-8.
+  std::vector<char32_t> high_bytes_;
+  std::size_t foreign_bytes_ = 0;
   int columns_;
   int rows_;
   unsigned bells_ = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <regex>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "capabilities.h"
+#include "charset.h"
 #include "conio.h"
 #include "console.h"
 #include "cp857.h"
@@ -404,6 +407,266 @@ TEST(PresenterBytes, OneBellPerFrameWithNewRings) {
   EXPECT_EQ(presenter.frame(c, {80, 25}), "");
   c.put(7);
   EXPECT_EQ(presenter.frame(c, {60, 20}).back(), '\a');
+}
+
+// ---- Terminals that differ: capability records and character sets ----
+
+// A Linux console as its terminfo entry describes it: eight colours, bold,
+// the line-drawing set through SO and SI with a block of its own.
+Capabilities linux_capabilities() {
+  Capabilities caps = xterm_capabilities();
+  caps.colours = ColourSupport::eight;
+  for (int i = 8; i < 16; ++i) caps.foreground[i].clear();
+  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', '0'};
+  return caps;
+}
+
+void set_attribute(Console& c, int attr) {
+  c.textbackground((attr >> 4) & 7);
+  c.textcolor((attr & 15) | (attr & 0x80));
+}
+
+// What one pen change sends: the bytes between two neighbouring cells
+// written in two colour pairs.
+std::string pen_change(const Capabilities& caps, int from, int to) {
+  Console c;
+  Presenter presenter(caps);
+  presenter.frame(c, {80, 25});
+  c.gotoxy(10, 5);
+  set_attribute(c, from);
+  write_text(c, "A");
+  set_attribute(c, to);
+  write_text(c, "B");
+  const std::string bytes = presenter.frame(c, {80, 25});
+  const std::size_t a = bytes.find('A');
+  return bytes.substr(a + 1, bytes.find('B', a) - a - 1);
+}
+
+// Only what changes is sent; a reset only where an attribute must go off.
+TEST(PresenterPen, SendsOnlyWhatChanges) {
+  struct Case {
+    const char* name;
+    Capabilities caps;
+    int from;
+    int to;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"16 colours: text only", xterm_capabilities(), attribute(1, 15), attribute(1, 14),
+       "\x1b[93m"},
+      {"16 colours: background only", xterm_capabilities(), attribute(9, 15), attribute(12, 15),
+       "\x1b[41m"},
+      {"16 colours: both", xterm_capabilities(), attribute(1, 15), attribute(4, 14), "\x1b[93;41m"},
+      {"16 colours: blink alone", xterm_capabilities(), attribute(1, 15), attribute(1, 15) | 0x80,
+       ""},
+      {"8 colours: to bright", linux_capabilities(), attribute(1, 7), attribute(1, 15), "\x1b[1m"},
+      {"8 colours: bright to bright", linux_capabilities(), attribute(1, 9), attribute(1, 12),
+       "\x1b[31m"},
+      {"8 colours: bright off resets", linux_capabilities(), attribute(1, 15), attribute(1, 7),
+       "\x1b[0;37;44m"},
+      {"no colour: the highlight", vt100_capabilities(), attribute(9, 15), attribute(12, 15),
+       "\x1b[7m"},
+      {"no colour: off the highlight", vt100_capabilities(), attribute(12, 15), attribute(9, 15),
+       "\x1b[0;1m"},
+      {"no colour: same look", vt100_capabilities(), attribute(0, 7), attribute(1, 7), ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(pen_change(k.caps, k.from, k.to), k.expected);
+  }
+}
+
+// The record's cursor addressing is the one used, and its cost decides
+// between a jump and a rewrite.
+TEST(PresenterPen, MovesWithTheRecordsCursorAddressing) {
+  Capabilities caps = xterm_capabilities();
+  caps.cursor = CursorAddress{"<", ",", ">", false, 0};  // column first, counted from 0
+  Console c;
+  Presenter presenter(caps);
+  presenter.frame(c, {80, 25});
+  write_at(c, 10, 5, "A");
+  write_at(c, 17, 5, "B");  // a gap of 6 costs more than the 6-byte jump
+  EXPECT_EQ(presenter.frame(c, {80, 25}), "<9,4>A<16,4>B");
+}
+
+// Eight colours: bright text as bold of its base colour, so all 16 text
+// colours stay apart on every background.
+TEST(PresenterOnEmulator, EightColoursKeepSixteenTextColoursApart) {
+  Console c;
+  for (int text = 0; text < 16; ++text) {
+    set_attribute(c, attribute(1, text));
+    write_at(c, 10 + text, 5, "X");
+  }
+  VtermScreen term(80, 25);
+  Presenter presenter(linux_capabilities());
+  term.feed(presenter.frame(c, {80, 25}));
+  for (int a = 0; a < 16; ++a) {
+    const testing::Rendition shown = term.rendition({10 + a, 5});
+    EXPECT_EQ(shown.text, a & 7);
+    EXPECT_EQ(shown.bold, a >= 8);
+    EXPECT_EQ(shown.background, 1);  // blue
+  }
+}
+
+// How the screens' characters show on a terminal whose set is not UTF-8.
+struct Shown {
+  char32_t ch;
+  bool reversed = false;
+};
+struct CharacterCase {
+  std::string_view utf8;  // as the program writes it
+  Shown latin5;           // on an ISO-8859-9 terminal
+  Shown latin1;           // on an ISO-8859-1 terminal
+  Shown ascii;            // on a plain ASCII terminal
+};
+constexpr Shown kBlockShown{U' ', true};
+const CharacterCase kCharacters[] = {
+    {"A", {U'A'}, {U'A'}, {U'A'}},
+    {"ı", {U'ı'}, {U'i'}, {U'i'}},
+    {"İ", {U'İ'}, {U'I'}, {U'I'}},
+    {"ş", {U'ş'}, {U's'}, {U's'}},
+    {"Ğ", {U'Ğ'}, {U'G'}, {U'G'}},
+    {"ç", {U'ç'}, {U'ç'}, {U'c'}},
+    {"ö", {U'ö'}, {U'ö'}, {U'o'}},
+    {"Ü", {U'Ü'}, {U'Ü'}, {U'U'}},
+    {"█", kBlockShown, kBlockShown, kBlockShown},
+    {"─", {U'─'}, {U'─'}, {U'─'}},
+    {"│", {U'│'}, {U'│'}, {U'│'}},
+    {"┌", {U'┌'}, {U'┌'}, {U'┌'}},
+    {"┐", {U'┐'}, {U'┐'}, {U'┐'}},
+    {"└", {U'└'}, {U'└'}, {U'└'}},
+    {"┘", {U'┘'}, {U'┘'}, {U'┘'}},
+    {"═", {U'─'}, {U'─'}, {U'─'}},
+    {"║", {U'│'}, {U'│'}, {U'│'}},
+    {"╔", {U'┌'}, {U'┌'}, {U'┌'}},
+    {"╗", {U'┐'}, {U'┐'}, {U'┐'}},
+    {"╚", {U'└'}, {U'└'}, {U'└'}},
+    {"╝", {U'┘'}, {U'┘'}, {U'┘'}},
+};
+
+struct CharsetCase {
+  const char* name;
+  std::string charset;  // as iconv names it
+  Capabilities caps;
+  Shown CharacterCase::*column;      // what the set shows of each character
+  testing::Rendition yellow_on_red;  // how the terminal shows that pair
+};
+
+// Yellow on red as a terminal with colours and one without show it: without,
+// bright is bold and the red background of the highlights is reverse video.
+constexpr testing::Rendition kInColour{14, 4, false, false, false};
+constexpr testing::Rendition kWithoutColour{testing::kDefaultColour, testing::kDefaultColour, true,
+                                            true, false};
+
+void PrintTo(const CharsetCase& k, std::ostream* out) {
+  *out << k.name;
+}
+
+class OnSingleByteTerminal : public ::testing::TestWithParam<CharsetCase> {};
+
+// Every character at its place in its colours, letters in the set's own
+// bytes or plain, frames from the line-drawing set, blocks as reverse-video
+// spaces; no byte of 0x80 or above but the set's own characters.
+TEST_P(OnSingleByteTerminal, ShowsEveryCharacterThroughTheSet) {
+  const CharsetCase& k = GetParam();
+  Console c;
+  set_attribute(c, attribute(4, 14));
+  c.clrscr();
+  for (std::size_t i = 0; i < std::size(kCharacters); ++i) {
+    write_at(c, 3 + 2 * static_cast<int>(i), 4, kCharacters[i].utf8);
+  }
+  set_attribute(c, attribute(1, 15));
+  write_at(c, 3, 6, "TAVELİN ══ için █ şu an");
+  VtermScreen term(80, 25, k.charset);
+  term.feed(enter_sequence(k.caps, true));
+  Presenter presenter(k.caps, single_byte_charset(k.charset));
+  term.feed(presenter.frame(c, {80, 25}));
+  for (std::size_t i = 0; i < std::size(kCharacters); ++i) {
+    SCOPED_TRACE(std::string(kCharacters[i].utf8));
+    const Shown& want = kCharacters[i].*k.column;
+    const Position at{3 + 2 * static_cast<int>(i), 4};
+    EXPECT_EQ(term.cell(at).ch, want.ch);
+    testing::Rendition rendition = k.yellow_on_red;
+    rendition.reverse = rendition.reverse != want.reversed;
+    EXPECT_EQ(term.rendition(at), rendition);
+  }
+  EXPECT_EQ(term.row_text(6).substr(0, 3), "  T");
+  EXPECT_EQ(term.foreign_bytes(), 0u);
+  EXPECT_EQ(term.cursor(), (Position{c.wherex(), c.wherey()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, OnSingleByteTerminal,
+    ::testing::Values(CharsetCase{"Latin5OnXterm", "ISO-8859-9", xterm_capabilities(),
+                                  &CharacterCase::latin5, kInColour},
+                      CharsetCase{"Latin5OnVt100", "ISO-8859-9", vt100_capabilities(),
+                                  &CharacterCase::latin5, kWithoutColour},
+                      CharsetCase{"AsciiOnXterm", "ANSI_X3.4-1968", xterm_capabilities(),
+                                  &CharacterCase::ascii, kInColour},
+                      CharsetCase{"Latin1OnVt100", "ISO-8859-1", vt100_capabilities(),
+                                  &CharacterCase::latin1, kWithoutColour}),
+    [](const ::testing::TestParamInfo<CharsetCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// Whatever the cells hold, every code page 857 code among them: a single-byte
+// terminal gets no byte of 0x80 or above that its set does not show as a
+// character, and an ASCII one none at all.
+TEST(PresenterBytes, OnlyTheSetsOwnBytesForEveryCode) {
+  Console c;
+  for (int code = 0; code < 256; ++code) {
+    c.gotoxy(1 + code % 64, 1 + code / 64);
+    c.put(static_cast<std::uint8_t>(code));
+  }
+  for (const std::string charset : {"ISO-8859-9", "ISO-8859-1", "ANSI_X3.4-1968"}) {
+    SCOPED_TRACE(charset);
+    for (const Capabilities& caps : {xterm_capabilities(), vt100_capabilities()}) {
+      Presenter presenter(caps, single_byte_charset(charset));
+      const std::string bytes = presenter.frame(c, {80, 25});
+      VtermScreen term(80, 25, charset);
+      term.feed(bytes);
+      EXPECT_EQ(term.foreign_bytes(), 0u);
+      const bool any_high = std::any_of(
+          bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+      EXPECT_EQ(any_high, charset != "ANSI_X3.4-1968");
+    }
+  }
+}
+
+// Where the terminal's set has a block of its own, the block comes from it.
+TEST(PresenterBytes, BlockFromTheLineDrawingSetWhereItHasOne) {
+  Console c;
+  Presenter presenter(linux_capabilities(), single_byte_charset("ISO-8859-9"));
+  presenter.frame(c, {80, 25});
+  set_attribute(c, attribute(1, 15));
+  write_at(c, 10, 5, "█║ı");
+  // The first frame left grey text on black: bright is bold, then blue.
+  EXPECT_EQ(presenter.frame(c, {80, 25}),
+            "\x1b[5;10H\x1b[1;44m\x0e"
+            "0x\x0f\xfd");
+}
+
+// The too-small notice in Turkish wherever the set has the letters.
+TEST(PresenterBytes, NoticeInTheTerminalsSet) {
+  struct Case {
+    std::string charset;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"UTF-8", "TAVELİN için pencere en az 80×25 olmalı; şu an 80×24"},
+      {"ISO-8859-9",
+       "TAVEL\xddN i\xe7in pencere en az 80\xd7"
+       "25 olmal\xfd; \xfeu an 80\xd7"
+       "24"},
+      {"ANSI_X3.4-1968", "TAVELIN icin pencere en az 80x25 olmali; su an 80x24"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.charset);
+    const Charset charset = k.charset == "UTF-8" ? utf8_charset() : single_byte_charset(k.charset);
+    Presenter presenter(xterm_capabilities(), charset);
+    const std::string bytes = presenter.frame(Console{}, {80, 24});
+    EXPECT_NE(bytes.find(k.expected), std::string::npos) << bytes;
+  }
 }
 
 }  // namespace
