@@ -188,16 +188,25 @@ Capabilities read_entry(CursorAddress cursor, bool no_colour) {
   return caps;
 }
 
-// Reads the first of the candidates the database has; false when none.
-bool set_up(std::string_view term, std::string& used) {
+// How setupterm answered for a name.
+enum class Lookup { found, missing, hardcopy };
+
+Lookup set_up_one(const std::string& name) {
+  int error = 0;
+  if (setupterm(name.c_str(), -1, &error) == OK) return Lookup::found;
+  return error == 1 ? Lookup::hardcopy : Lookup::missing;  // missing, or a generic entry
+}
+
+// Reads the first of the candidates the database has into the current
+// terminal, giving the name used; a hardcopy entry is an answer of its own.
+Lookup set_up(std::string_view term, std::string& used) {
   for (const std::string& name : entry_candidates(term)) {
-    int error = 0;
-    if (setupterm(name.c_str(), -1, &error) == OK) {
-      used = name;
-      return true;
-    }
+    const Lookup answer = set_up_one(name);
+    if (answer == Lookup::missing) continue;
+    used = name;
+    return answer;
   }
-  return false;
+  return Lookup::missing;
 }
 
 TerminalEntry refused(std::string_view term, std::string_view why) {
@@ -248,7 +257,14 @@ TerminalEntry look_up_terminal(std::string_view term, bool no_colour) {
     return entry;
   }
   std::string used;
-  if (!set_up(term, used)) return refused(term, "bu makinenin uçbirim veri tabanında yok");
+  switch (set_up(term, used)) {
+    case Lookup::missing:
+      return refused(term, "bu makinenin uçbirim veri tabanında yok ya da yalnızca genel bir tür");
+    case Lookup::hardcopy:
+      return refused(term, "kâğıda yazıyor, imleci konumlandıramıyor");
+    case Lookup::found:
+      break;
+  }
   TerminalEntry entry = from_database(term, used, no_colour);
   del_curterm(cur_term);
   return entry;

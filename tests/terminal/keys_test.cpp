@@ -313,5 +313,36 @@ TEST(KeyDecoder, QueueKeepsTheLimitAndNeverSplitsAPair) {
   EXPECT_EQ(drain(d), (Keys{0, 80}));
 }
 
+// Typed letters in the terminal's own set: a single-byte set's bytes are
+// their characters' codes, not broken UTF-8, and what code page 857 lacks
+// reads as '?'. Escape sequences read as ever.
+TEST(KeyDecoder, LettersInTheTerminalsSet) {
+  struct SetCase {
+    const char* name;
+    std::string charset;
+    std::string bytes;
+    Keys keys;
+  };
+  const SetCase cases[] = {
+      {"latin-5 letters", "ISO-8859-9", "\xfe\xfd\xdd\xf0\xe7", {0x9F, 0x8D, 0x98, 0xA7, 0x87}},
+      {"latin-5 sign code page 857 lacks", "ISO-8859-9", "\xa4", {0xCF}},
+      {"latin-5 arrow after a letter", "ISO-8859-9", "\xfe" + esc("[B"), {0x9F, 0, 80}},
+      {"latin-1 letter latin-5 lacks", "ISO-8859-1", "\xfe", {'?'}},
+      {"ASCII terminal, high byte",
+       "ANSI_X3.4-1968",
+       "\xe9"
+       "a",
+       {'?', 'a'}},
+      {"C1 byte in latin-5", "ISO-8859-9", "\x9b", {'?'}},
+  };
+  for (const SetCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    KeyDecoder d(single_byte_charset(k.charset));
+    d.feed(k.bytes, t0);
+    d.tick(t0 + 1s);
+    EXPECT_EQ(drain(d), k.keys);
+  }
+}
+
 }  // namespace
 }  // namespace tavelin

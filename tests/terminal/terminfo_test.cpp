@@ -1,0 +1,225 @@
+// What the terminal database and the locale tell the program: the capability
+// records of real entries (from the machine's terminfo, which every Debian
+// system carries for these), the fallbacks for names it lacks, the refusals,
+// and the character set a locale name stands for.
+#include "terminfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charset.h"
+
+namespace tavelin {
+namespace {
+
+TEST(TerminalDatabase, RecordsOfRealEntries) {
+  struct Case {
+    std::string term;
+    std::string entry;
+    ColourSupport colours;
+    std::string red_text;      // setaf 1
+    std::string bright_white;  // setaf 15, with sixteen colours
+    std::string enter_lines;
+    char corner;  // the set's top-left corner
+  };
+  const Case cases[] = {
+      {"xterm-256color", "xterm-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m", "\x1b(0",
+       'l'},
+      {"linux", "linux", ColourSupport::eight, "\x1b[31m", "", "\x0e", 'l'},
+      {"screen-256color", "screen-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m", "\x0e",
+       'l'},
+      {"vt100", "vt100", ColourSupport::none, "", "", "\x0e", 'l'},
+      {"xterm-no-such-flavour", "xterm", ColourSupport::eight, "\x1b[31m", "", "\x1b(0", 'l'},
+      {"tmux-no-such-256color", "tmux-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m",
+       "\x0e", 'l'},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term, false);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    const Capabilities& caps = *found.caps;
+    EXPECT_EQ(found.entry_name, k.entry);
+    EXPECT_EQ(caps.colours, k.colours);
+    EXPECT_EQ(caps.foreground[1], k.red_text);
+    EXPECT_EQ(caps.foreground[15], k.bright_white);
+    EXPECT_EQ(caps.lines.enter, k.enter_lines);
+    EXPECT_EQ(caps.lines.top_left, k.corner);
+    // Cursor addressing with its padding dropped, as ESC [ row ; column H.
+    std::string move;
+    caps.cursor.append(move, 12, 34);
+    EXPECT_EQ(move, "\x1b[12;34H");
+    EXPECT_EQ(caps.cursor.cost(12, 34), 8);
+    // Resets of attributes leave the line-drawing set to the presenter.
+    EXPECT_EQ(caps.attributes_off, "\x1b[m");
+  }
+}
+
+TEST(TerminalDatabase, NoColourAskedForDrawsWithAttributesOnly) {
+  const TerminalEntry found = look_up_terminal("xterm-256color", true);
+  ASSERT_TRUE(found.caps);
+  EXPECT_EQ(found.caps->colours, ColourSupport::none);
+  EXPECT_EQ(found.caps->reverse, "\x1b[7m");
+  EXPECT_EQ(found.caps->bold, "\x1b[1m");
+}
+
+TEST(TerminalDatabase, EnterAndLeaveFollowTheEntry) {
+  const TerminalEntry xterm = look_up_terminal("xterm-256color", false);
+  ASSERT_TRUE(xterm.caps);
+  EXPECT_EQ(enter_sequence(*xterm.caps, false), "\x1b[?7l");
+  EXPECT_EQ(leave_sequence(*xterm.caps), "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h");
+  const TerminalEntry vt100 = look_up_terminal("vt100", false);
+  ASSERT_TRUE(vt100.caps);
+  // G1 made the line-drawing set, then SI: SO draws lines from here on.
+  EXPECT_EQ(enter_sequence(*vt100.caps, true), "\x1b[?7l\x1b(B\x1b)0\x0f");
+  EXPECT_EQ(leave_sequence(*vt100.caps), "\x0f\x1b[m\x1b[?7h");
+}
+
+TEST(TerminalDatabase, RefusesWhatCannotShowTheScreens) {
+  struct Case {
+    std::string term;
+    std::vector<std::string> said;  // the parts of the one line
+  };
+  const Case cases[] = {
+      {"", {"TERM tanımlı değil", "tam ekran bir uçbirimde"}},
+      {"dumb", {"\"dumb\"", "imleci konumlandıramıyor", "tam ekran"}},
+      {"no-such-terminal", {"\"no-such-terminal\"", "veri tabanında yok", "tam ekran"}},
+      {"lpr", {"\"lpr\"", "tam ekran"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term, false);
+    EXPECT_FALSE(found.caps);
+    EXPECT_EQ(found.refusal.find('\n'), std::string::npos);
+    for (const std::string& part : k.said) {
+      EXPECT_NE(found.refusal.find(part), std::string::npos) << found.refusal;
+    }
+  }
+}
+
+// Entries the machine does not have, compiled with tic into a private
+// database: a hardcopy terminal that claims to address the cursor, one whose
+// addressing sends binary bytes, and a generic one.
+TEST(TerminalDatabase, RefusesHardcopyGenericAndUnreadableAddressing) {
+  char directory[] = "/tmp/tavelin-terminfo-XXXXXX";
+  ASSERT_NE(::mkdtemp(directory), nullptr);
+  const std::string source = std::string(directory) + "/entries.src";
+  std::ofstream(source)
+      << "tav-hardcopy|printing terminal,\n\thc, cols#80, cup=\\E[%i%p1%d;%p2%dH,\n"
+      << "tav-binary|binary addressing,\n\tcols#80, lines#24, "
+         "cup=\\E=%p1%' '%+%c%p2%' '%+%c,\n"
+      << "tav-generic|generic,\n\tgn, cols#80, cup=\\E[%i%p1%d;%p2%dH,\n";
+  const std::string compile = "tic -x -o " + std::string(directory) + " " + source + " 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  ::setenv("TERMINFO", directory, 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {"tav-hardcopy", "imleci konumlandıramıyor"},
+      {"tav-binary", "imleci tanınmayan bir biçimde"},
+      {"tav-generic", "genel bir tür"},
+  };
+  for (const auto& [term, why] : cases) {
+    SCOPED_TRACE(term);
+    const TerminalEntry found = look_up_terminal(term, false);
+    EXPECT_FALSE(found.caps);
+    EXPECT_NE(found.refusal.find("\"" + term + "\""), std::string::npos);
+    EXPECT_NE(found.refusal.find(why), std::string::npos) << found.refusal;
+  }
+  ::unsetenv("TERMINFO");
+  std::filesystem::remove_all(directory);
+}
+
+TEST(TerminalDatabase, FamilyFallbacksInOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(entry_candidates("xterm-kitty"), (Names{"xterm-kitty", "xterm"}));
+  EXPECT_EQ(entry_candidates("tmux-256color"),
+            (Names{"tmux-256color", "tmux", "screen-256color", "screen"}));
+  EXPECT_EQ(entry_candidates("rxvt-unicode-256color"),
+            (Names{"rxvt-unicode-256color", "rxvt-256color", "rxvt"}));
+  EXPECT_EQ(entry_candidates("xtermish"), (Names{"xtermish"}));
+  EXPECT_EQ(entry_candidates("linux"), (Names{"linux"}));
+}
+
+TEST(LocaleCharset, NamesThatSayUtf8) {
+  for (const char* name : {"tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "de_DE.Utf-8@euro"}) {
+    EXPECT_TRUE(names_utf8(name)) << name;
+  }
+  for (const char* name : {"C", "POSIX", "tr_TR.ISO-8859-9", "tr_TR", "", "UTF-8"}) {
+    EXPECT_FALSE(names_utf8(name)) << name;
+  }
+}
+
+TEST(LocaleCharset, SingleByteSetsBothWays) {
+  const Charset latin5 = single_byte_charset("ISO-8859-9");
+  EXPECT_FALSE(latin5.utf8);
+  EXPECT_EQ(latin5.byte_of_code[0x8D], 0xFD);  // ı
+  EXPECT_EQ(latin5.byte_of_code[0x9E], 0xDE);  // Ş
+  EXPECT_EQ(latin5.byte_of_code[0xDB], 0);     // █ is not in latin-5
+  EXPECT_EQ(latin5.code_of_byte[0xF0], 0xA7);  // ğ
+  const Charset ascii = single_byte_charset("ANSI_X3.4-1968");
+  EXPECT_EQ(ascii.byte_of_code[0x8D], 0);
+  EXPECT_EQ(ascii.byte_of_code['A'], 'A');
+  EXPECT_EQ(encode_text("Ana Bellek Miktarı: şu an 80×25", ascii),
+            "Ana Bellek Miktari: su an 80x25");
+  EXPECT_EQ(encode_text("şu an", latin5), "\xfeu an");
+  EXPECT_EQ(encode_text("şu an", utf8_charset()), "şu an");
+}
+
+// The locale's set, with the environment set as a user's shell would.
+class LocaleEnvironment : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const char* value) {
+    if (saved_.find(name) == saved_.end()) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name.c_str(), value, 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(LocaleEnvironment, NamesOfLocalesNotInstalledStillCount) {
+  struct Case {
+    const char* lc_all;
+    bool utf8;
+    std::uint8_t dotless_i;  // the byte for ı; 0 where the set lacks it
+  };
+  const Case cases[] = {
+      {"xx_NOWHERE.UTF-8", true, 0}, {"xx_NOWHERE.ISO-8859-9", false, 0xFD},
+      {"xx_NOWHERE", false, 0},      {"C", false, 0},
+      {"C.UTF-8", true, 0},
+  };
+  set("LC_CTYPE", nullptr);
+  set("LANG", nullptr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lc_all);
+    set("LC_ALL", k.lc_all);
+    const Charset charset = locale_charset();
+    EXPECT_EQ(charset.utf8, k.utf8);
+    if (!charset.utf8) {
+      EXPECT_EQ(charset.byte_of_code[0x8D], k.dotless_i);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavelin
