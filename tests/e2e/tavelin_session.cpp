@@ -129,8 +129,8 @@ std::string describe_status(int status) {
   return ::testing::AssertionSuccess();
 }
 
-TavelinSession::TavelinSession(PtyOptions options)
-    : started_(std::time(nullptr)), pty_(options), term_(options.columns, options.rows) {}
+TavelinSession::TavelinSession(PtyOptions options, const std::string& charset)
+    : started_(std::time(nullptr)), pty_(options), term_(options.columns, options.rows, charset) {}
 
 const VtermScreen& TavelinSession::screen() {
   const std::string& drawn = pty_.drawn();

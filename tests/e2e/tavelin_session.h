@@ -80,7 +80,8 @@ std::string describe_status(int status);
 
 class TavelinSession {
  public:
-  explicit TavelinSession(PtyOptions options);
+  // `charset`: the set the emulator speaks, as VtermScreen takes it.
+  explicit TavelinSession(PtyOptions options, const std::string& charset = "UTF-8");
 
   PtySession& pty() { return pty_; }
   // The emulator, fed with everything the program has drawn so far.
