@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "charset.h"
 #include "conio.h"
 #include "screen_image.h"
 #include "terminal.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   try {
     terminal = tavelin::Terminal::open(tavelin::konsol());
   } catch (const tavelin::NoTerminal& e) {
-    std::cerr << name << ": no terminal to show " << argv[1] << " on: " << e.what() << '\n';
+    std::cerr << name << ": no terminal to show " << argv[1]
+              << " on: " << tavelin::encode_text(e.what(), tavelin::locale_charset()) << '\n';
     return 1;
   }
   // The program that runs the viewer hands the terminal back itself; a line

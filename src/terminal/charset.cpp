@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -69,6 +70,11 @@ void fill_input_table(Charset& charset, iconv_t from_set) {
   }
 }
 
+// iconv_open answers (iconv_t)-1 for a set it does not know.
+bool opened(iconv_t cd) {
+  return reinterpret_cast<std::intptr_t>(cd) != -1;
+}
+
 Charset ascii_charset() {
   Charset charset;
   charset.utf8 = false;
@@ -113,15 +119,14 @@ Charset single_byte_charset(const std::string& codeset) {
   Charset charset = ascii_charset();
   const iconv_t to_set = iconv_open(codeset.c_str(), "UTF-32LE");
   const iconv_t from_set = iconv_open("UTF-32LE", codeset.c_str());
-  const iconv_t failed = reinterpret_cast<iconv_t>(-1);
-  if (to_set != failed && from_set != failed) {
+  if (opened(to_set) && opened(from_set)) {
     charset.byte_of_code = {};
     charset.code_of_byte = {};
     fill_output_table(charset, to_set);
     fill_input_table(charset, from_set);
   }
-  if (to_set != failed) iconv_close(to_set);
-  if (from_set != failed) iconv_close(from_set);
+  if (opened(to_set)) iconv_close(to_set);
+  if (opened(from_set)) iconv_close(from_set);
   return charset;
 }
 

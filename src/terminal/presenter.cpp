@@ -110,7 +110,7 @@ int last_row_drawn(TermSize size) {
 
 Presenter::Presenter(Capabilities caps, Charset charset)
     : caps_(std::move(caps)),
-      charset_(std::move(charset)),
+      charset_(charset),
       reset_leaves_line_set_(resets_line_set(caps_.attributes_off)) {}
 
 std::string Presenter::frame(const Console& console, TermSize size) {

@@ -8,6 +8,7 @@
 #undef cursor_normal
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tavelin {
@@ -46,7 +47,8 @@ std::string without_padding(const char* text) {
 }
 
 bool present(const char* text) {
-  return text != nullptr && text != reinterpret_cast<const char*>(-1);
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  return text != nullptr && reinterpret_cast<std::intptr_t>(text) != -1;
 }
 
 // A string capability of the entry read, or empty.
