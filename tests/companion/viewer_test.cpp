@@ -39,6 +39,7 @@ constexpr int kCyan = 3;
 
 std::vector<char*> argv_of(std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return argv;
@@ -60,7 +61,7 @@ std::vector<std::string> viewer_environment() {
 std::string drain(int fd) {
   std::string out;
   char buffer[4096];
-  ssize_t n;
+  ssize_t n = 0;
   while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
     out.append(buffer, static_cast<std::size_t>(n));
   return out;

@@ -129,7 +129,7 @@ std::string describe_status(int status) {
   return ::testing::AssertionSuccess();
 }
 
-TavelinSession::TavelinSession(PtyOptions options, const std::string& charset)
+TavelinSession::TavelinSession(const PtyOptions& options, const std::string& charset)
     : started_(std::time(nullptr)), pty_(options), term_(options.columns, options.rows, charset) {}
 
 const VtermScreen& TavelinSession::screen() {

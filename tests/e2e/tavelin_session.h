@@ -81,7 +81,7 @@ std::string describe_status(int status);
 class TavelinSession {
  public:
   // `charset`: the set the emulator speaks, as VtermScreen takes it.
-  explicit TavelinSession(PtyOptions options, const std::string& charset = "UTF-8");
+  explicit TavelinSession(const PtyOptions& options, const std::string& charset = "UTF-8");
 
   PtySession& pty() { return pty_; }
   // The emulator, fed with everything the program has drawn so far.

@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -56,7 +57,8 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
 std::vector<char32_t> high_byte_characters(const std::string& charset) {
   std::vector<char32_t> out(128, 0);
   const iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::invalid_argument("no charset " + charset);
+  if (reinterpret_cast<std::intptr_t>(cd) == -1)
+    throw std::invalid_argument("no charset " + charset);
   for (int byte = 0xA0; byte <= 0xFF; ++byte) {
     char in = static_cast<char>(byte);
     unsigned char utf32[4] = {};
@@ -71,6 +73,12 @@ std::vector<char32_t> high_byte_characters(const std::string& charset) {
   }
   iconv_close(cd);
   return out;
+}
+
+// The place of row r, column c (both from 0) in a region's cells.
+std::size_t index_in(const Region& region, int r, int c) {
+  return static_cast<std::size_t>(r) * static_cast<std::size_t>(region.columns) +
+         static_cast<std::size_t>(c);
 }
 
 std::string colour_name(int colour) {
@@ -217,7 +225,8 @@ std::vector<ShownCell> shown_cells(const Console& console) {
 
 ::testing::AssertionResult region_shows(const VtermScreen& term, Region region,
                                         const std::vector<ShownCell>& expected) {
-  if (expected.size() != static_cast<std::size_t>(region.columns * region.rows)) {
+  if (expected.size() !=
+      static_cast<std::size_t>(region.columns) * static_cast<std::size_t>(region.rows)) {
     return ::testing::AssertionFailure() << "expected " << expected.size() << " cells for a "
                                          << region.columns << "x" << region.rows << " region";
   }
@@ -229,7 +238,7 @@ std::vector<ShownCell> shown_cells(const Console& console) {
   for (int r = 0; r < region.rows; ++r) {
     for (int c = 0; c < region.columns; ++c) {
       const Position at{region.origin.column + c, region.origin.row + r};
-      const ShownCell& want = expected[static_cast<std::size_t>(r * region.columns + c)];
+      const ShownCell& want = expected[index_in(region, r, c)];
       const ShownCell got = term.cell(at);
       if (got == want) continue;
       if (++mismatches <= kCellsListed) {
@@ -248,7 +257,7 @@ std::vector<ShownCell> shown_cells(const Console& console) {
     std::string want_text;
     std::string got_text;
     for (int c = 0; c < region.columns; ++c) {
-      append_utf8_char(want_text, expected[static_cast<std::size_t>(r * region.columns + c)].ch);
+      append_utf8_char(want_text, expected[index_in(region, r, c)].ch);
       append_utf8_char(got_text, term.cell({region.origin.column + c, region.origin.row + r}).ch);
     }
     message << "  row " << region.origin.row + r << " expected |" << want_text << "|\n"
