@@ -116,7 +116,7 @@ TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
   TavelinSession tavelin(options);
   const auto notice_shown = [](const VtermScreen& term) {
     const std::string text = term.row_text(kNoticeRow);
-    if (text.find("80x25") != std::string::npos && text.find("60x20") != std::string::npos) {
+    if (text.find("80×25") != std::string::npos && text.find("60×20") != std::string::npos) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "row " << kNoticeRow << " shows |" << text << "|";

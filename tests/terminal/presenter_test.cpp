@@ -244,7 +244,7 @@ TEST(PresenterOnEmulator, LastRowDrawnIsTheBottomOfWhatTheFrameShows) {
   };
   const Case cases[] = {
       {{80, 25}, "row 25"}, {{100, 30}, "row 25"}, {{81, 26}, "row 25"}, {{120, 41}, "row 25"},
-      {{60, 20}, "80x25"},  {{80, 24}, "80x25"},   {{21, 1}, "80x25"},
+      {{60, 20}, "80×25"},  {{80, 24}, "80×25"},   {{21, 1}, "80×25"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.size.columns) + "x" + std::to_string(k.size.rows));
