@@ -5,6 +5,8 @@
 #include "terminfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +106,31 @@ TEST(TerminalDatabase, RefusesWhatCannotShowTheScreens) {
   }
 }
 
+// The refusal of `term`, looked up in a child process; "usable" when there is
+// none. ncurses 6.4 keeps part of a hardcopy or generic entry it refuses
+// (nothing the caller can free), so the look-up runs where that memory goes
+// with the process, and the leak check of this test program stays whole.
+std::string refusal_in_child(const std::string& term) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    const TerminalEntry found = look_up_terminal(term, false);
+    const std::string answer = found.caps ? "usable" : found.refusal;
+    const ssize_t written = ::write(pipe_fds[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t n = 0; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, n);
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return answer;
+}
+
 // Entries the machine does not have, compiled with tic into a private
 // database: a hardcopy terminal that claims to address the cursor, one whose
 // addressing sends binary bytes, and a generic one.
@@ -126,10 +153,9 @@ TEST(TerminalDatabase, RefusesHardcopyGenericAndUnreadableAddressing) {
   };
   for (const auto& [term, why] : cases) {
     SCOPED_TRACE(term);
-    const TerminalEntry found = look_up_terminal(term, false);
-    EXPECT_FALSE(found.caps);
-    EXPECT_NE(found.refusal.find("\"" + term + "\""), std::string::npos);
-    EXPECT_NE(found.refusal.find(why), std::string::npos) << found.refusal;
+    const std::string refusal = refusal_in_child(term);
+    EXPECT_NE(refusal.find("\"" + term + "\""), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(why), std::string::npos) << refusal;
   }
   ::unsetenv("TERMINFO");
   std::filesystem::remove_all(directory);
