@@ -1,5 +1,6 @@
 // Fuzz target for the key decoder: arbitrary bytes in arbitrary reads, with
-// arbitrary silences, ticks and reads of the queue between them.
+// arbitrary silences, ticks and reads of the queue between them, in UTF-8 or
+// in a single-byte set.
 //
 // Besides no crash and no undefined behaviour it checks what comes out:
 // - Escape (27) only for an ESC that met silence (kEscapeTimeout without a
@@ -57,6 +58,8 @@ bool is_arrow_code(int code) {
 
 class Run {
  public:
+  explicit Run(const tavelin::Charset& charset) : decoder_(charset) {}
+
   void feed(const std::string& chunk, Time now) {
     const bool lone_escape = chunk == "\x1b" && !decoder_.deadline();
     check_lone_escape_at(now, [&] { decoder_.feed(chunk, now); });
@@ -158,7 +161,9 @@ class Run {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  Run run;
+  // The terminal's set: UTF-8, or latin-5 (every upper byte a character).
+  static const tavelin::Charset kLatin5 = tavelin::single_byte_charset("ISO-8859-9");
+  Run run(input.ConsumeBool() ? kLatin5 : tavelin::utf8_charset());
   Time now = Time{} + std::chrono::hours(1);
   while (input.remaining_bytes() > 0) {
     const int action = input.ConsumeIntegralInRange(0, 7);
