@@ -39,7 +39,9 @@ struct HandBack {
   bool row_first = true;
   int origin = 1;
 } hand_back;
-constexpr std::size_t kHandBackLimit = 4 * sizeof(Held::bytes) + 2 * 12 + 1;
+// The four pieces, two decimal numbers and the line feed.
+constexpr std::size_t kDecimalDigits = 12;
+constexpr std::size_t kHandBackLimit = 4 * sizeof(Held::bytes) + 2 * kDecimalDigits + 1;
 
 std::string_view held(const Held& piece) noexcept {
   return {piece.bytes, piece.length};
