@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavelin {
 
@@ -15,9 +16,10 @@ class Platform {
   // Whether an ordinary file of this name lies in the current directory
   // (directories, devices and the like do not count).
   virtual bool findfirst(std::string_view name) = 0;
-  // Runs a command line through the shell and waits for it; the result is
-  // returned but nobody looks at it.
-  virtual int system(const std::string& command) = 0;
+  // Runs the program file `path` with the words `argv` (argv[0] first),
+  // without a shell, and waits for it; the result is returned but nobody
+  // looks at it.
+  virtual int run_program(const std::string& path, const std::vector<std::string>& argv) = 0;
   // Termination requests wait while a companion run is under way.
   virtual void defer_termination(bool defer) = 0;
   // Conventional memory in kilobytes.

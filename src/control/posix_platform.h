@@ -1,4 +1,4 @@
-// The platform services on a POSIX system, with command lines run through
+// The platform services on a POSIX system, with outside programs run through
 // the terminal so that it is handed back in its normal mode meanwhile.
 #pragma once
 
@@ -13,7 +13,9 @@ class PosixPlatform : public Platform {
   explicit PosixPlatform(Terminal& terminal) : terminal_(terminal) {}
   int getdisk() override { return current_drive(); }
   bool findfirst(std::string_view name) override { return ordinary_file_exists(name); }
-  int system(const std::string& command) override { return terminal_.run_command(command); }
+  int run_program(const std::string& path, const std::vector<std::string>& argv) override {
+    return terminal_.run_program(path, argv);
+  }
   void defer_termination(bool defer) override;
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override;

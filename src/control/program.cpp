@@ -1,8 +1,6 @@
 // Start-up, the control loop and shutdown.
 #include "program.h"
 
-#include <string>
-
 #include "catalogue.h"
 #include "conio.h"
 #include "kit.h"
@@ -72,12 +70,12 @@ void kontrol_dongusu(Ekran ekran) {
 }  // namespace
 
 void yardimci_calistir(const char* veri_dosyasi) {
-  // A termination request waits for the third line, so the companion is
-  // never left behind under its temporary name.
+  // Run in place under the name the viewer was made for: nothing in the
+  // directory is renamed or written, so any number of instances can share
+  // it and a kill at any moment leaves it as it was. A termination request
+  // waits until the companion has given the terminal back.
   platform().defer_termination(true);
-  platform().system("mv -n tav2.dat b.exe");
-  platform().system(std::string("./b.exe ") + veri_dosyasi);
-  platform().system("mv -n b.exe tav2.dat");
+  platform().run_program("./tav2.dat", {"b.exe", veri_dosyasi});
   platform().defer_termination(false);
 }
 

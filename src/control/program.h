@@ -14,7 +14,7 @@ void ilk_ekran();
 // Clears the screen, runs the closing companion screen.
 void kapanis();
 
-// The three command lines of a companion run with the given data file.
+// A companion run: the viewer tav2.dat on the given data file, waited for.
 void yardimci_calistir(const char* veri_dosyasi);
 
 }  // namespace tavelin

@@ -36,8 +36,9 @@ class SignalWatch {
   bool take_continue();  // SIGCONT
   bool take_resize();    // SIGWINCH
 
-  // While an outside command runs, a stop signal stops this program too, the
-  // way it stops the command.
+  // A stop signal takes its default action while true: while an outside
+  // program runs, so that a stop of the job stops this program with it, and
+  // while this program stops its own job.
   void stop_by_default(bool by_default);
   // The program may stop itself: stop signals were not ignored at start.
   bool stop_allowed() const { return stop_allowed_; }

@@ -11,7 +11,9 @@
 #include <optional>
 #include <utility>
 
+#include "child_program.h"
 #include "clock.h"
+#include "job_control.h"
 #include "keys.h"
 #include "restore.h"
 #include "signals.h"
@@ -123,11 +125,13 @@ class TtyTerminal final : public Terminal {
     tty_.write_all(bytes);
   }
 
-  int run_command(const std::string& command) override {
+  int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     flush();
     restore();
+    // The child takes the terminal; a stop of the job (Ctrl-Z in the child,
+    // SIGTSTP to the group) stops this program with it, not after it.
     signals_.stop_by_default(true);
-    const int status = std::system(command.c_str());
+    const int status = run_child_program(path, argv);
     signals_.stop_by_default(false);
     take_back();
     foreign_revision_ = console_.revision();
@@ -205,13 +209,12 @@ class TtyTerminal final : public Terminal {
     flush();
   }
 
+  // Ctrl-Z or SIGTSTP. Without a job-control shell nothing could continue a
+  // stopped program, so then the program runs on as if nothing came.
   void suspend() {
-    if (!signals_.stop_allowed()) return;
+    if (!signals_.stop_allowed() || !job_control_around()) return;
     restore();
-    // SIGSTOP rather than SIGTSTP: a stop signal's default action is
-    // dropped in an orphaned process group, and the stop must happen.
-    ::raise(SIGSTOP);
-    signals_.take_continue();
+    stop_whole_job();
     repaint_after(true);
   }
 
@@ -221,6 +224,16 @@ class TtyTerminal final : public Terminal {
     if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
       terminate_by(signo);
     }
+  }
+
+  // The whole process group stops, as a shell's job: a companion that runs
+  // stops with this program, and the shell sees the job stopped. Returns
+  // once the job has been continued.
+  void stop_whole_job() {
+    signals_.stop_by_default(true);
+    ::kill(0, SIGTSTP);
+    signals_.stop_by_default(false);
+    signals_.take_continue();
   }
 
   [[noreturn]] void terminate_by(int signo) {

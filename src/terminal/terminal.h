@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "capabilities.h"
 #include "charset.h"
@@ -47,9 +48,12 @@ class Terminal : public Devices {
   // it had when opened, or that the last outside command left, as a PC
   // screen would.
   virtual void flush() = 0;
-  // Runs a command line through the shell and waits for it, with the
-  // terminal in its normal mode meanwhile; the result is returned, not judged.
-  virtual int run_command(const std::string& command) = 0;
+  // Runs the program file `path` with the words `argv` (argv[0] first)
+  // straight, without a shell, and waits for it, with the terminal in its
+  // normal mode meanwhile. A stop of the job stops both; termination waits
+  // if deferred. Returns the wait status, -1 when it could not start; the
+  // result is not judged.
+  virtual int run_program(const std::string& path, const std::vector<std::string>& argv) = 0;
   // Gives the terminal back as it was found (modes, colours, cursor,
   // autowrap). Harmless to call twice.
   virtual void restore() = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +22,9 @@ using testing::ScreenTest;
 using testing::ScriptEnded;
 using testing::text_from;
 
-const std::vector<std::string> kStartRun = {"mv -n tav2.dat b.exe", "./b.exe tav1.dat",
-                                            "mv -n b.exe tav2.dat"};
-const std::vector<std::string> kExitRun = {"mv -n tav2.dat b.exe", "./b.exe tav3.dat",
-                                           "mv -n b.exe tav2.dat"};
+// The viewer runs in place, as b.exe by its argv[0], on the data file.
+const std::string kStartRun = "./tav2.dat [b.exe] [tav1.dat]";
+const std::string kExitRun = "./tav2.dat [b.exe] [tav3.dat]";
 
 bool blank_in_grey_on_black_except(const Console& c, int row_a, int row_b, int row_c) {
   for (int y = 1; y <= kRows; ++y) {
@@ -48,7 +48,7 @@ TEST_F(Startup, FloppyDrivesAreRefused) {
     EXPECT_EQ(text_from(c(), 10, 10, 43), "Programi Harddiskinize Yuklemeliniz Gerekli");
     EXPECT_EQ(text_from(c(), 10, 11, 44), "Disket Uzerindeki Programi Calistiramazsiniz");
     EXPECT_TRUE(blank_in_grey_on_black_except(c(), 10, 11, 11));
-    EXPECT_EQ(os.calls, std::vector<std::string>{"getdisk"});  // no search, no command
+    EXPECT_EQ(os.calls, std::vector<std::string>{"getdisk"});  // no search, no program run
   }
 }
 
@@ -62,7 +62,7 @@ TEST_F(Startup, AnyMissingCompanionStopsTheStart) {
     EXPECT_EQ(text_from(c(), 10, 12, 21), "Ana dosya TAVELIN.EXE");
     EXPECT_EQ(text_from(c(), 10, 14, 48), "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
     EXPECT_TRUE(blank_in_grey_on_black_except(c(), 10, 12, 14));
-    EXPECT_TRUE(os.commands().empty());
+    EXPECT_TRUE(os.programs_run().empty());
     EXPECT_EQ(os.calls.back(), std::string("findfirst ") + missing);  // searched in order
     EXPECT_EQ(beeps(), 0);
   }
@@ -89,18 +89,14 @@ TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
 TEST_F(Startup, CompanionRunsAtStartAndAtExit) {
   dev.keys({0, 80, 13, 0, 80, 27, 27});  // open a brand, leave it, leave the menu
   EXPECT_EQ(tavelin_main(), 0);
-  std::vector<std::string> want = kStartRun;
-  want.insert(want.end(), kExitRun.begin(), kExitRun.end());
-  EXPECT_EQ(os.commands(), want);
-  // Termination requests wait for the whole of each run.
+  // One run each, and termination requests wait for the whole of it.
   std::vector<std::string> order;
   for (const auto& call : os.calls) {
-    if (call == "defer" || call == "undefer" || call.rfind("system", 0) == 0) order.push_back(call);
+    if (call == "defer" || call == "undefer" || call.starts_with("run ")) order.push_back(call);
   }
-  EXPECT_EQ(order.front(), "defer");
-  EXPECT_EQ(order[4], "undefer");
-  EXPECT_EQ(order[5], "defer");
-  EXPECT_EQ(order.back(), "undefer");
+  const std::vector<std::string> want = {"defer", "run " + kStartRun, "undefer",
+                                         "defer", "run " + kExitRun,  "undefer"};
+  EXPECT_EQ(order, want);
   // Shutdown cleared the screen in grey on black before the closing run.
   EXPECT_TRUE(blank_in_grey_on_black_except(c(), 0, 0, 0));
   EXPECT_EQ(c().wherex(), 1);
@@ -108,12 +104,16 @@ TEST_F(Startup, CompanionRunsAtStartAndAtExit) {
 }
 
 TEST_F(Startup, AFailingCompanionChangesNothing) {
-  os.command_result = 127;
-  dev.keys({0, 77});
-  EXPECT_THROW(tavelin_main(), ScriptEnded);  // still in the brand menu
-  EXPECT_EQ(os.commands(), kStartRun);
-  EXPECT_EQ(text_from(c(), 36, 5, 13), "JAGUAR.......");
-  EXPECT_EQ(c().at(36, 5).attr, attribute(12, 15));
+  for (int result : {-1, 127 << 8, SIGSEGV}) {  // not started, failed, crashed
+    SCOPED_TRACE(result);
+    Reset();
+    os.program_result = result;
+    dev.keys({0, 77});
+    EXPECT_THROW(tavelin_main(), ScriptEnded);  // still in the brand menu
+    EXPECT_EQ(os.programs_run(), std::vector<std::string>{kStartRun});
+    EXPECT_EQ(text_from(c(), 36, 5, 13), "JAGUAR.......");
+    EXPECT_EQ(c().at(36, 5).attr, attribute(12, 15));
+  }
 }
 
 // Keys for many trips between the menu and a browser, generated rather than
@@ -143,7 +143,7 @@ TEST_F(Startup, HundredThousandRoundTripsUseNoMoreMemory) {
   set_devices(&trips);
   EXPECT_EQ(tavelin_main(), 0);
   EXPECT_EQ(RoundTrips::heap_in_use(), trips.heap_after_warm_up);
-  EXPECT_EQ(os.commands().size(), 6u);
+  EXPECT_EQ(os.programs_run().size(), 2u);
 }
 
 TEST(PosixServices, OnlyOrdinaryFilesCountAsFound) {

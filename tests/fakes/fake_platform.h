@@ -1,5 +1,5 @@
 // A platform for in-process tests: the drive and the files are set by the
-// test, command lines and standard output are recorded.
+// test, the programs run and standard output are recorded.
 #pragma once
 
 #include <set>
@@ -22,13 +22,13 @@ class FakePlatform : public Platform {
     calls.push_back("findfirst " + std::string(name));
     return files.count(std::string(name)) != 0;
   }
-  int system(const std::string& command) override {
-    calls.push_back("system " + command);
-    return command_result;
+  int run_program(const std::string& path, const std::vector<std::string>& argv) override {
+    std::string call = "run " + path;
+    for (const std::string& word : argv) call += " [" + word + "]";
+    calls.push_back(call);
+    return program_result;
   }
-  void defer_termination(bool defer) override {
-    calls.push_back(defer ? "defer" : "undefer");
-  }
+  void defer_termination(bool defer) override { calls.push_back(defer ? "defer" : "undefer"); }
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override {
     if (stdout_is_console) {
@@ -38,17 +38,18 @@ class FakePlatform : public Platform {
     }
   }
 
-  std::vector<std::string> commands() const {
+  // The programs run, as "path [argv0] [argv1] ...".
+  std::vector<std::string> programs_run() const {
     std::vector<std::string> out;
     for (const auto& c : calls) {
-      if (c.rfind("system ", 0) == 0) out.push_back(c.substr(7));
+      if (c.starts_with("run ")) out.push_back(c.substr(4));
     }
     return out;
   }
 
   int drive = 2;
   std::set<std::string> files{"tav1.dat", "tav2.dat", "tav3.dat"};
-  int command_result = 0;
+  int program_result = 0;
   bool stdout_is_console = true;
   std::string redirected;
   std::vector<std::string> calls;

@@ -56,7 +56,7 @@ std::vector<std::string> environment_for(const PtyOptions& options) {
 struct ChildSetup {
   const PtyOptions& options;
   int slave;
-  int report_fd;  // -1 when the streams go to the terminal
+  int report_fd;  // -1 when the streams go to the terminal and no report pipe is asked for
   int output_fd;  // -1 when standard output is not redirected to a file
   char* const* argv;
   char* const* envp;
@@ -82,7 +82,15 @@ void connect_streams(const ChildSetup& setup) {
     ::_exit(126);
   }
   connect_streams(setup);
-  ::close_range(3, ~0U, 0);
+  if (setup.options.reports_on_fd3) {
+    // dup2 onto itself would keep the close-on-exec flag.
+    if (setup.report_fd == 3) {
+      ::fcntl(3, F_SETFD, 0);
+    } else {
+      ::dup2(setup.report_fd, 3);
+    }
+  }
+  ::close_range(setup.options.reports_on_fd3 ? 4 : 3, ~0U, 0);
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   // Nothing the test run itself ignores reaches the program.
@@ -134,7 +142,8 @@ PtySession::PtySession(PtyOptions options) {
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   ::tcgetattr(slave_, &before_);
   int pipe_fds[2] = {-1, -1};
-  if (!options.streams_on_terminal && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+  const bool reports = !options.streams_on_terminal || options.reports_on_fd3;
+  if (reports && ::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const int output_fd = open_output_file(options.output_file);
@@ -318,6 +327,14 @@ bool PtySession::await_stop(std::chrono::milliseconds limit) {
     collect(10ms);
   }
   return false;
+}
+
+PtyOptions interactive_shell(PtyOptions options) {
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.environment.push_back("PS1=" + std::string(kShellPrompt));
+  options.streams_on_terminal = true;
+  return options;
 }
 
 bool is_raw(const termios& modes) {

@@ -36,6 +36,10 @@ struct PtyOptions {
   // shell starts the program. Otherwise standard input is /dev/null and
   // standard output and error go to a pipe the test reads (`said`).
   bool streams_on_terminal = false;
+  // With the streams on the terminal: the report pipe open as descriptor 3
+  // as well, so that a shell in the terminal can send a program's reports
+  // there (`program 1>&3`).
+  bool reports_on_fd3 = false;
   std::string output_file{};  // non-empty: standard output goes to this file instead
 };
 
@@ -112,6 +116,13 @@ class PtySession {
   std::string said_;
   std::size_t said_read_ = 0;  // how far await_report has looked
 };
+
+// The prompt of `interactive_shell`.
+inline constexpr std::string_view kShellPrompt = "tavelin-test$ ";
+// An interactive bash in the terminal, with job control and without start
+// files, showing kShellPrompt; the test types its commands. The options'
+// own directory, environment and report pipe are kept.
+PtyOptions interactive_shell(PtyOptions options = {});
 
 // Raw modes: no echo, no line editing, no signal keys.
 bool is_raw(const termios& modes);

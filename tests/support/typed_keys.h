@@ -15,6 +15,7 @@ inline constexpr std::string_view kEnter = "\r";
 inline constexpr std::string_view kEscape = "\x1b";
 inline constexpr std::string_view kSpace = " ";
 inline constexpr std::string_view kCtrlC = "\x03";
+inline constexpr std::string_view kCtrlZ = "\x1a";
 
 inline std::string repeated(std::string_view key, int times) {
   std::string out;

@@ -4,10 +4,11 @@
 //   q  returns from main            e  calls std::exit(0)
 //   s  raises SIGSEGV               a  calls std::abort()
 //   x  throws an exception nobody catches
-//   w  reports the terminal size    c  runs the command given by --command
+//   w  reports the terminal size    c  runs the shell command given by --command
+//   p  reports its process id
 // Options: --poll waits with key tests (kbhit) instead of key reads;
-// --command CMD names the command for c; --defer runs it with termination
-// deferred, then honours what came meanwhile.
+// --command CMD names the command for c, run as the program /bin/sh -c CMD;
+// --defer runs it with termination deferred, then honours what came meanwhile.
 #include <unistd.h>
 
 #include <csignal>
@@ -70,7 +71,7 @@ void show_key(int code) {
 
 void run_command(Terminal& terminal, const Options& options) {
   terminal.defer_termination(options.defer);
-  const int status = terminal.run_command(options.command);
+  const int status = terminal.run_program("/bin/sh", {"sh", "-c", options.command});
   report("ran %d", status);
   if (options.defer) {
     terminal.defer_termination(false);
@@ -105,6 +106,9 @@ bool act(int code, Terminal& terminal, const Options& options) {
     case 'c':
       run_command(terminal, options);
       break;
+    case 'p':
+      report("pid %d", static_cast<int>(::getpid()));
+      break;
     default:
       break;
   }
@@ -113,7 +117,8 @@ bool act(int code, Terminal& terminal, const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The x key lets an exception escape on purpose.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const Options options = parse(argc, argv);
   std::unique_ptr<Terminal> terminal;
   try {

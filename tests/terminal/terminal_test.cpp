@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -289,23 +290,96 @@ TEST(Terminal, TypedBytesArriveAsPcKeyCodes) {
 
 // --- Stopping, resizing ----------------------------------------------------
 
-TEST(Terminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
-  const WayOut stops[] = {
-      {"SIGTSTP from outside", sending(SIGTSTP), true, 0},
-      {"Ctrl-Z typed", typing("\x1a"), false, 0},
-  };
-  for (const WayOut& stop : stops) {
+// A stop of the probe, given its process id.
+struct Stop {
+  const char* name;
+  std::function<void(PtySession&, pid_t)> take;
+};
+
+const Stop kStops[] = {
+    {"SIGTSTP from outside", [](PtySession&, pid_t pid) { ::kill(pid, SIGTSTP); }},
+    {"Ctrl-Z typed", [](PtySession& terminal, pid_t) { terminal.type("\x1a"); }},
+};
+
+// Waits until the terminal has been sent `text` somewhere after `from`.
+bool await_drawn(PtySession& terminal, std::size_t from, std::string_view text) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (terminal.drawn().find(text, from) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    terminal.collect(20ms);
+  }
+  return true;
+}
+
+// The state letter of a process in /proc: T while it is stopped.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+}
+
+// The probe started from an interactive shell, as a job of its own, with its
+// reports on the shell's descriptor 3.
+struct ShellJob {
+  ShellJob() : shell(interactive_shell({.reports_on_fd3 = true})) {
+    if (!await_drawn(shell, 0, kShellPrompt)) return;
+    shell.type(std::string(TAVELIN_PROBE) + " 1>&3\r");
+    if (!shell.await_report("ready")) return;
+    shell.type("p");
+    if (const std::optional<std::string> line = shell.await_report("pid")) {
+      probe = static_cast<pid_t>(std::stol(line->substr(4)));
+    }
+  }
+  PtySession shell;
+  pid_t probe = -1;
+};
+
+TEST(Terminal, UnderJobControlAStopHandsTheJobToTheShellAndFgTakesTheTerminalBack) {
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.name);
+    ShellJob job;
+    ASSERT_GT(job.probe, 0) << job.shell.drawn();
+    const std::size_t before_stop = job.shell.drawn().size();
+    stop.take(job.shell, job.probe);
+    // The shell reports the stopped job and prompts again, after the probe
+    // gave the terminal back.
+    ASSERT_TRUE(await_drawn(job.shell, before_stop, "Stopped")) << job.shell.drawn();
+    ASSERT_TRUE(await_drawn(job.shell, job.shell.drawn().rfind("Stopped"), kShellPrompt));
+    const std::size_t given_back_at = job.shell.drawn().find(kGivenBack, before_stop);
+    EXPECT_LT(given_back_at, job.shell.drawn().rfind("Stopped"));
+    EXPECT_EQ(process_state(job.probe), 'T');
+
+    const std::size_t before_fg = job.shell.drawn().size();
+    job.shell.type("fg\r");
+    EXPECT_TRUE(job.shell.await_modes(is_raw));
+    EXPECT_TRUE(await_repaint(job.shell, before_fg));
+    job.shell.type("7");
+    EXPECT_EQ(job.shell.await_report("key"), "key 55");
+    job.shell.type("q");
+    const std::size_t before_end = job.shell.drawn().size();
+    EXPECT_TRUE(await_drawn(job.shell, before_end, kShellPrompt));
+    job.shell.type("exit\r");
+    EXPECT_TRUE(job.shell.await_exit());
+  }
+}
+
+TEST(Terminal, WithoutJobControlAStopChangesNothing) {
+  // The probe leads a session of its own: nobody could continue it, so it
+  // runs on as if the stop had not come.
+  for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.name);
     Running run;
     ASSERT_TRUE(run.ready) << run.probe.said();
-    stop.take(run.probe);
-    ASSERT_TRUE(run.probe.await_stop());
-    EXPECT_TRUE(given_back(run.probe));
-
-    const std::size_t before_continue = run.probe.drawn().size();
-    ::kill(run.probe.pid(), SIGCONT);
-    EXPECT_TRUE(run.probe.await_modes(is_raw));
-    EXPECT_TRUE(await_repaint(run.probe, before_continue));
+    run.probe.settle();
+    const std::size_t before_stop = run.probe.drawn().size();
+    stop.take(run.probe, run.probe.pid());
+    // The stop is acted on before the key that follows it is read.
+    run.probe.type("7");
+    EXPECT_EQ(run.probe.await_report("key"), "key 55");
+    EXPECT_TRUE(is_raw(run.probe.modes()));
+    EXPECT_EQ(run.probe.drawn().find(kGivenBack, before_stop), std::string::npos)
+        << "the terminal was handed back";
     run.probe.type("q");
     EXPECT_EQ(run.probe.await_exit(), 0);
   }
