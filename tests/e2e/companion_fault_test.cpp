@@ -1,6 +1,6 @@
 // A companion display program that cannot do its work: start-up goes on to
-// the brand menu all the same, the shutdown ends with status 0, and the
-// companion keeps its name.
+// the brand menu all the same, the shutdown ends with status 0 on the cleared
+// screen with no error text, and the directory is left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -31,7 +31,7 @@ void PrintTo(const Fault& c, std::ostream* out) {
 // The directory the program starts in: the installed screens beside a
 // faulty tav2.dat.
 std::string prepare(const TempDir& dir, const Fault& fault) {
-  const std::string run = dir / "run";
+  std::string run = dir / "run";
   fs::create_directory(run);
   copy_companions(run, {"tav1.dat", "tav3.dat"});
   const std::string companion = run + "/tav2.dat";
@@ -49,17 +49,16 @@ class FaultyCompanion : public ::testing::TestWithParam<Fault> {};
 TEST_P(FaultyCompanion, StartUpAndShutdownGoOn) {
   TempDir dir;
   const std::string run = prepare(dir, GetParam());
-  const std::string companion = read_file(run + "/tav2.dat");
+  const std::string before = directory_listing(run);
   TavelinSession tavelin(program_in(run, dir));
   ASSERT_TRUE(tavelin.await_menu({1, 1}));
-  EXPECT_EQ(read_file(run + "/tav2.dat"), companion);
-  EXPECT_FALSE(file_exists(run + "/b.exe"));
+  EXPECT_EQ(directory_listing(run), before);
 
   tavelin.type(keys::kEscape);
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture()));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
-  EXPECT_EQ(read_file(run + "/tav2.dat"), companion);
-  EXPECT_EQ(fs::status(run + "/tav2.dat").permissions(), GetParam().mode);
+  EXPECT_EQ(directory_listing(run), before);
 }
 
 constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read |
@@ -81,8 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyCompanion,
     ::testing::Values(Fault{"NotExecutable", "", kReadable},
                       Fault{"CrashesWithSigsegv", "#!/bin/sh\nkill -SEGV $$\n", kExecutable},
+                      Fault{"EndsByHangUp", "#!/bin/sh\nkill -HUP $$\n", kExecutable},
                       Fault{"BadInterpreter", "#!/nonexistent/tavelin-interpreter\n", kExecutable},
-                      Fault{"NotAnExecutableFormat", truncated_elf(), kExecutable}),
+                      Fault{"NotAnExecutableFormat", truncated_elf(), kExecutable},
+                      // A shell would run it as a script and complain.
+                      Fault{"PlainTextWithoutInterpreter", "no such command here\n", kExecutable}),
     [](const ::testing::TestParamInfo<Fault>& fault) { return fault.param.name; });
 
 }  // namespace

@@ -63,9 +63,10 @@ TEST(Ending, HangUpOfTheTerminalEndsTheProgram) {
 }
 
 // A termination request while the title screen shows waits until the
-// companion has its own name back; the menu never comes.
+// companion has given the terminal back; the menu never comes.
 TEST(Ending, TerminationDuringTheTitleWaitsForTheCompanionRun) {
   TempDir home;
+  const std::string before = directory_listing(installed_data());
   TavelinSession tavelin(installed_command(home));
   const Picture title(installed_image("tav1.dat"));
   ASSERT_TRUE(tavelin.await_picture(title));
@@ -77,8 +78,7 @@ TEST(Ending, TerminationDuringTheTitleWaitsForTheCompanionRun) {
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(shows(tavelin.screen(), title.scrolled_up(1)));
   EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
-  EXPECT_TRUE(file_exists(state_directory(home) + "/tav2.dat"));
-  EXPECT_FALSE(file_exists(state_directory(home) + "/b.exe"));
+  EXPECT_EQ(directory_listing(installed_data()), before);
 }
 
 }  // namespace

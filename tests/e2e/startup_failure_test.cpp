@@ -39,18 +39,13 @@ class MissingCompanion : public ::testing::TestWithParam<Missing> {};
 TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusZero) {
   TempDir dir;
   const std::string run = prepare(dir, GetParam());
+  const std::string before = directory_listing(run);
   TavelinSession tavelin(program_in(run, dir));
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
   EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture().scrolled_up(1)));
   EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
-  // No command line ran: nothing was renamed.
-  EXPECT_FALSE(file_exists(run + "/b.exe"));
-  for (const char* name : kCompanions) {
-    EXPECT_EQ(file_exists(run + "/" + name),
-              std::string_view(name) != GetParam().file || GetParam().directory_in_its_place)
-        << name;
-  }
+  EXPECT_EQ(directory_listing(run), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFile, MissingCompanion,

@@ -2,6 +2,8 @@
 // menu, a model browser, the way back and the way out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -10,22 +12,21 @@ namespace {
 
 TEST(StartUp, TitleScreenThenTheBrandMenuInItsColours) {
   TempDir home;
+  const std::string before = directory_listing(installed_data());
   TavelinSession tavelin(installed_command(home));
   ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
-  // The title shows while the companion runs under its temporary name.
-  const std::string state = state_directory(home);
-  EXPECT_TRUE(file_exists(state + "/b.exe"));
-  EXPECT_FALSE(file_exists(state + "/tav2.dat"));
+  // The companion runs where it was installed, under its own name.
+  EXPECT_EQ(directory_listing(installed_data()), before);
 
   tavelin.type(keys::kSpace);
   ASSERT_TRUE(tavelin.await_menu({1, 1}));
-  EXPECT_TRUE(file_exists(state + "/tav2.dat"));
-  EXPECT_FALSE(file_exists(state + "/b.exe"));
+  EXPECT_EQ(directory_listing(installed_data()), before);
   EXPECT_TRUE(tavelin.running());
 }
 
 TEST(Shutdown, EscapeFromABrowserAndFromTheMenuEndsWithTheClosingScreen) {
   TempDir home;
+  const std::string before = directory_listing(installed_data());
   TavelinSession tavelin(installed_command(home));
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys::kEnter);
@@ -46,8 +47,16 @@ TEST(Shutdown, EscapeFromABrowserAndFromTheMenuEndsWithTheClosingScreen) {
   EXPECT_TRUE(shows(tavelin.screen(), closing.scrolled_up(1))) << "the last screen stays";
   EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
-  EXPECT_TRUE(file_exists(state_directory(home) + "/tav2.dat"));
-  EXPECT_FALSE(file_exists(state_directory(home) + "/b.exe"));
+  EXPECT_EQ(directory_listing(installed_data()), before);
+}
+
+TEST(Installed, TheCommandWritesNothingAnywhere) {
+  // The launcher needs no directory of the user's: the home stays empty.
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  EXPECT_TRUE(std::filesystem::is_empty(home / "home"));
 }
 
 }  // namespace

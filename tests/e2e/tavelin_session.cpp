@@ -1,11 +1,14 @@
 #include "tavelin_session.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,8 +52,29 @@ std::vector<std::string> home_environment(const TempDir& home) {
   fs::create_directories(home / "home");
   // The terminal and the locale the tests' emulator is: whatever the machine
   // running the tests has (CI: often no TERM, or dumb, and no locale).
-  return {"HOME=" + (home / "home"), "XDG_STATE_HOME=" + (home / "state"), "TERM=xterm-256color",
-          "LC_ALL=C.UTF-8", "NO_COLOR"};
+  return {"HOME=" + (home / "home"), "TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR"};
+}
+
+const char* type_of(mode_t mode) {
+  if (S_ISREG(mode)) return "file";
+  if (S_ISDIR(mode)) return "directory";
+  if (S_ISLNK(mode)) return "link";
+  return "other";
+}
+
+// One line of the listing: the entry itself, never what a link points at.
+std::string describe_entry(const fs::path& path, const std::string& name) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return name + " (gone)\n";
+  std::ostringstream line;
+  line << name << ' ' << type_of(entry.st_mode) << " mode " << std::oct << (entry.st_mode & 07777)
+       << std::dec << " size " << entry.st_size << " modified " << entry.st_mtim.tv_sec << '.'
+       << entry.st_mtim.tv_nsec << " changed " << entry.st_ctim.tv_sec << '.'
+       << entry.st_ctim.tv_nsec;
+  if (S_ISREG(entry.st_mode)) line << " contents " << std::hash<std::string>{}(read_file(path));
+  if (S_ISLNK(entry.st_mode)) line << " -> " << fs::read_symlink(path).string();
+  line << '\n';
+  return line.str();
 }
 
 }  // namespace
@@ -64,8 +88,8 @@ PtyOptions installed_command(const TempDir& home) {
   return options;
 }
 
-std::string state_directory(const TempDir& home) {
-  return home / "state/tavelin";
+std::string installed_data() {
+  return installed("share/tavelin");
 }
 
 PtyOptions program_in(const std::string& directory, const TempDir& home) {
@@ -82,6 +106,16 @@ void copy_companions(const std::string& directory, std::initializer_list<const c
     fs::copy_file(installed("share/tavelin/" + std::string(name)), directory + "/" + name,
                   fs::copy_options::overwrite_existing);
   }
+}
+
+std::string directory_listing(const std::string& directory) {
+  std::set<std::string> lines{describe_entry(directory, ".")};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+    lines.insert(describe_entry(entry.path(), fs::relative(entry.path(), directory).string()));
+  }
+  std::string listing;
+  for (const std::string& line : lines) listing += line;
+  return listing;
 }
 
 std::string read_file(const std::string& path) {

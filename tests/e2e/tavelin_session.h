@@ -58,13 +58,20 @@ std::string installed(std::string_view relative);
 Cells installed_image(std::string_view name);
 
 // The installed command `tavelin`, started in a home of its own inside
-// `home`; the program then runs in `state_directory(home)`.
+// `home`; the program then runs in `installed_data()`.
 PtyOptions installed_command(const TempDir& home);
-std::string state_directory(const TempDir& home);
+// The installed directory of the companion files.
+std::string installed_data();
 // The program itself, without its launcher, started in `directory`.
 PtyOptions program_in(const std::string& directory, const TempDir& home);
 // Copies the installed companion files `names` into `directory`.
 void copy_companions(const std::string& directory, std::initializer_list<const char*> names);
+
+// Everything about a directory that a program could change: each entry,
+// however deep, with its type, permission bits, size, contents (as a hash),
+// a link's target, and the times of its last change (which a rename and a
+// rename back would move). Equal listings: nothing was written there.
+std::string directory_listing(const std::string& directory);
 
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

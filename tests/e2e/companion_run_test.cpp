@@ -1,0 +1,145 @@
+// The companion runs in place, under its own name: any number of instances
+// share one directory, a kill at any moment leaves it as it was, a file named
+// b.exe plays no part, and a read-only directory shows every screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tavelin_session.h"
+#include "typed_keys.h"
+
+namespace tavelin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of the test's own holding the three installed companion files.
+std::string companion_directory(const TempDir& dir) {
+  std::string run = dir / "run";
+  fs::create_directory(run);
+  copy_companions(run, kCompanions);
+  return run;
+}
+
+class SideBySide : public ::testing::TestWithParam<int> {};
+
+TEST_P(SideBySide, AllReachTheMenuAndTheDirectoryStaysAsItWas) {
+  TempDir dir;
+  const std::string run = companion_directory(dir);
+  const std::string before = directory_listing(run);
+  std::vector<std::unique_ptr<TavelinSession>> sessions;
+  sessions.reserve(static_cast<std::size_t>(GetParam()));
+  for (int i = 0; i < GetParam(); ++i) {
+    sessions.push_back(std::make_unique<TavelinSession>(program_in(run, dir)));
+  }
+  // Every title first: each viewer's five seconds start once its title has
+  // been read, so none can pass unseen while another is being waited for.
+  const Picture title(installed_image("tav1.dat"));
+  for (auto& session : sessions) ASSERT_TRUE(session->await_picture(title));
+  for (auto& session : sessions) {
+    session->type(keys::kSpace);
+    EXPECT_TRUE(session->await_menu({1, 1}));
+  }
+  EXPECT_EQ(directory_listing(run), before);
+  for (auto& session : sessions) EXPECT_TRUE(shuts_down_from_the_menu(*session));
+  EXPECT_EQ(directory_listing(run), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, SideBySide, ::testing::Values(2, 10));
+
+TEST(InPlace, AKillDuringTheTitleLeavesTheDirectoryForTheNextStart) {
+  TempDir dir;
+  const std::string run = companion_directory(dir);
+  const std::string before = directory_listing(run);
+  {
+    TavelinSession killed(program_in(run, dir));
+    ASSERT_TRUE(killed.await_picture(Picture(installed_image("tav1.dat"))));
+    const pid_t program = killed.pty().pid();
+    ::kill(program, SIGKILL);
+    EXPECT_TRUE(ended_by_signal(killed.await_exit(), SIGKILL));
+    ::kill(-program, SIGKILL);  // the viewer it left behind
+  }
+  EXPECT_EQ(directory_listing(run), before);
+
+  TavelinSession next(program_in(run, dir));
+  EXPECT_TRUE(next.pass_title());
+  EXPECT_TRUE(shuts_down_from_the_menu(next));
+  EXPECT_EQ(directory_listing(run), before);
+}
+
+// Something named b.exe in the directory, placed there by the user.
+struct Bystander {
+  const char* name;
+  std::function<void(const std::string& run)> place;
+};
+
+void PrintTo(const Bystander& bystander, std::ostream* out) {
+  *out << bystander.name;
+}
+
+class BExe : public ::testing::TestWithParam<Bystander> {};
+
+TEST_P(BExe, IsNeverRunMovedOrRead) {
+  TempDir dir;
+  const std::string run = companion_directory(dir);
+  GetParam().place(run);
+  const std::string before = directory_listing(run);
+  TavelinSession tavelin(program_in(run, dir));
+  EXPECT_TRUE(tavelin.pass_title());
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  EXPECT_FALSE(file_exists(run + "/ran"));
+  EXPECT_EQ(directory_listing(run), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Named, BExe,
+    ::testing::Values(Bystander{"ExecutableThatLeavesAMarker",
+                                [](const std::string& run) {
+                                  std::ofstream(run + "/b.exe") << "#!/bin/sh\n: > ran\n";
+                                  fs::permissions(run + "/b.exe", fs::perms::owner_all);
+                                }},
+                      Bystander{"Directory",
+                                [](const std::string& run) {
+                                  fs::create_directory(run + "/b.exe");
+                                  std::ofstream(run + "/b.exe/inside") << "kept";
+                                }},
+                      Bystander{"LinkToADirectory",
+                                [](const std::string& run) {
+                                  fs::create_directory(run + "/elsewhere");
+                                  fs::create_directory_symlink("elsewhere", run + "/b.exe");
+                                }}),
+    [](const ::testing::TestParamInfo<Bystander>& bystander) { return bystander.param.name; });
+
+TEST(InPlace, AReadOnlyDirectoryShowsTheTitleTheMenuAndTheClosingScreen) {
+  TempDir dir;
+  const std::string run = companion_directory(dir);
+  constexpr fs::perms kReadOnly =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  constexpr fs::perms kSearchable =
+      kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const char* name : {"tav1.dat", "tav3.dat"}) fs::permissions(run + "/" + name, kReadOnly);
+  fs::permissions(run + "/tav2.dat", kSearchable);
+  fs::permissions(run, kSearchable);
+  // The superuser may write there all the same: what counts is that nothing
+  // was written.
+  const std::string before = directory_listing(run);
+  {
+    TavelinSession tavelin(program_in(run, dir));
+    EXPECT_TRUE(tavelin.pass_title());
+    EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+    EXPECT_TRUE(shows(tavelin.screen(), Picture(installed_image("tav3.dat"))));
+  }
+  EXPECT_EQ(directory_listing(run), before);
+  fs::permissions(run, fs::perms::owner_all);  // so that the directory can go
+}
+
+}  // namespace
+}  // namespace tavelin::e2e
