@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "byte_figures.h"
@@ -35,7 +36,7 @@ struct Counts {
   std::size_t in_process_trips;
 };
 
-constexpr Counts kFull{10'000, 10s, 1'000, 20, 10, 100'000};
+constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000};
 constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000};
 
 const char* const kUsage =
@@ -90,7 +91,11 @@ int main(int argc, char** argv) {
     }
   }
   const Counts& counts = options.quick ? kQuick : kFull;
-  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS};
+#ifdef TAVELIN_NCURSES_PEER
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, TAVELIN_NCURSES_PEER};
+#else
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, std::nullopt};
+#endif
 
   std::ostream& out = std::cout;
   print_header(out, options);

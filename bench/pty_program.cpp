@@ -11,7 +11,8 @@ testing::PtyOptions options_for(const std::filesystem::path& program,
   options.program = program.string();
   options.directory = directory.string();
   options.streams_on_terminal = true;  // as when a shell starts it
-  // The figures are for an xterm in a UTF-8 locale, wherever the bench runs.
+  // The figures are for an xterm in a UTF-8 locale, wherever the bench runs
+  // (a terminal type the ncurses peer can look up too).
   options.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR"};
   return options;
 }

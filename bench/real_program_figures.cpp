@@ -20,8 +20,15 @@ constexpr std::string_view kBrowserTitle = "Marka Otomobillerin Modelleri";
 // The banner's last row comes at the end of the brand menu's first picture.
 const std::string_view kBannerEnd = kBanner.back();
 
+// The last text of the ncurses peer's first paint.
+constexpr std::string_view kPeerShown = "NCURSES MENU SHOWN";
+
 constexpr auto kScreenLimit = 5s;
 constexpr int kModelsWalked = 24;
+
+double milliseconds_since(PtyProgram::Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(PtyProgram::Clock::now() - start).count();
+}
 
 void await(PtyProgram& program, std::initializer_list<std::string_view> texts, const char* screen) {
   if (!program.await_drawn(texts, kScreenLimit)) {
@@ -106,17 +113,27 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
   return session;
 }
 
-std::vector<double> start_up_times(const ProgramFiles& files, int runs) {
+StartUpTimes start_up_times(const ProgramFiles& files, int runs) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-  std::vector<double> ms;
+  StartUpTimes times;
   for (int run = 0; run < runs; ++run) {
-    PtyProgram program(files.program, directory.path());
-    await(program, {kMenuClock, kBannerEnd}, "the brand menu");
-    const auto took = PtyProgram::Clock::now() - program.started();
-    ms.push_back(std::chrono::duration<double, std::milli>(took).count());
-    end_program(program);
+    {
+      PtyProgram program(files.program, directory.path());
+      await(program, {kMenuClock, kBannerEnd}, "the brand menu");
+      times.tavelin.push_back(milliseconds_since(program.started()));
+      end_program(program);
+    }
+    if (files.ncurses_peer) {
+      PtyProgram peer(*files.ncurses_peer, directory.path());
+      if (!peer.await_drawn({kPeerShown}, kScreenLimit)) {
+        throw std::runtime_error("the ncurses peer did not show its menu");
+      }
+      times.ncurses_peer.push_back(milliseconds_since(peer.started()));
+      peer.type(" ");
+      if (!peer.await_exit(kScreenLimit)) throw std::runtime_error("the ncurses peer did not end");
+    }
   }
-  return ms;
+  return times;
 }
 
 }  // namespace tavelin::bench

@@ -13,8 +13,9 @@
 namespace tavelin::bench {
 
 struct ProgramFiles {
-  std::filesystem::path program;     // the built tavelin
-  std::filesystem::path companions;  // the directory of its three companions
+  std::filesystem::path program;                      // the built tavelin
+  std::filesystem::path companions;                   // the directory of its three companions
+  std::optional<std::filesystem::path> ncurses_peer;  // the start-up peer, when built
 };
 
 struct IdleFigures {
@@ -41,8 +42,14 @@ struct RealSession {
 // walked through, then `trips` back-and-forths follow.
 RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, std::size_t trips);
 
-// Milliseconds from fork to the brand menu on the terminal, for `runs` runs
-// with a companion viewer that exits at once.
-std::vector<double> start_up_times(const ProgramFiles& files, int runs);
+// Milliseconds from fork to the first complete screen on the terminal, for
+// `runs` runs each, taken in turns: TAVELIN to its brand menu with a
+// companion viewer that exits at once, and the ncurses peer (when built) to
+// its menu.
+struct StartUpTimes {
+  std::vector<double> tavelin;
+  std::vector<double> ncurses_peer;  // empty without the peer
+};
+StartUpTimes start_up_times(const ProgramFiles& files, int runs);
 
 }  // namespace tavelin::bench

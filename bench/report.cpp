@@ -35,15 +35,25 @@ Table idle_table(const IdleFigures& idle) {
   return table;
 }
 
-Table start_up_table(const std::vector<double>& ms) {
-  Table table("Start-up to the first screen (the real program in a pseudo-terminal)",
-              {"runs", "median ms", "min ms", "max ms"});
-  table.add({std::to_string(ms.size()), fixed(median(ms), 2),
-             fixed(*std::min_element(ms.begin(), ms.end()), 2),
-             fixed(*std::max_element(ms.begin(), ms.end()), 2)});
+Table start_up_table(const StartUpTimes& times) {
+  Table table("Start-up to the first screen (real programs in a pseudo-terminal, in turns)",
+              {"program", "runs", "median ms", "min ms", "max ms"});
+  const auto add = [&](const std::string& program, const std::vector<double>& ms) {
+    table.add({program, std::to_string(ms.size()), fixed(median(ms), 2),
+               fixed(*std::min_element(ms.begin(), ms.end()), 2),
+               fixed(*std::max_element(ms.begin(), ms.end()), 2)});
+  };
+  add("tavelin", times.tavelin);
   table.note(
       "from fork to the brand menu's clock label and banner read from the terminal; tav2.dat "
-      "is a shell script that exits at once, so the three companion command lines still run");
+      "is a copy of true(1), so the companion run starts a program that ends at once");
+  if (!times.ncurses_peer.empty()) {
+    add("ncurses peer", times.ncurses_peer);
+    table.note(
+        "ncurses peer: a minimal ncurses menu (frame, 33 entries, one highlight), from "
+        "fork to the end of its first paint; median ratio tavelin / peer " +
+        fixed(median(times.tavelin) / median(times.ncurses_peer), 2));
+  }
   return table;
 }
 

@@ -11,7 +11,7 @@
 namespace tavelin::bench {
 
 Table idle_table(const IdleFigures& idle);
-Table start_up_table(const std::vector<double>& ms);
+Table start_up_table(const StartUpTimes& times);
 Table memory_table(const RealMemory& real, const InProcessMemory& in_process);
 
 }  // namespace tavelin::bench

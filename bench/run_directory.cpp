@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +18,17 @@ fs::path make_temporary_directory() {
   return pattern;
 }
 
+// A compiled program that ends at once: what is left to time is TAVELIN's
+// own start-up and one process start.
 void write_instant_viewer(const fs::path& file) {
-  std::ofstream(file) << "#!/bin/sh\nexit 0\n";
-  fs::permissions(file, fs::perms::owner_all);
+  for (const char* candidate : {"/bin/true", "/usr/bin/true"}) {
+    if (fs::exists(candidate)) {
+      fs::copy_file(candidate, file);
+      fs::permissions(file, fs::perms::owner_all);
+      return;
+    }
+  }
+  throw std::runtime_error("no true(1) to stand in for an instant viewer");
 }
 
 }  // namespace
