@@ -1,10 +1,7 @@
 #include "child_program.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace tavelin {
 namespace {
@@ -18,25 +15,15 @@ std::vector<char*> exec_words(const std::vector<std::string>& argv) {
   return words;
 }
 
-// A signal that interrupts the wait is no reason to stop waiting; a child
-// that stops (a job-control stop of the whole group) has not ended either.
-int wait_for_end(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
-}
-
 }  // namespace
 
-int run_child_program(const std::string& path, const std::vector<std::string>& argv) {
+pid_t start_child_program(const std::string& path, const std::vector<std::string>& argv) {
   const std::vector<char*> words = exec_words(argv);
   pid_t child = -1;
   // posix_spawn reports a failed exec as its result; the child it made ends
   // at once without a word, so nothing lands on the screen.
   if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, words.data(), environ) != 0) return -1;
-  return wait_for_end(child);
+  return child;
 }
 
 }  // namespace tavelin

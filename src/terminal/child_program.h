@@ -1,6 +1,7 @@
-// Another program started straight from its file, without a shell, and
-// waited for.
+// Another program started straight from its file, without a shell.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -8,10 +9,11 @@
 namespace tavelin {
 
 // Starts the program file `path` with the words `argv` (argv[0] first, which
-// need not be the file's name), the environment, the streams and the current
-// directory of this process, and waits until it has ended. Returns its wait
-// status, or -1 when it could not be started at all (no such file, no exec
-// permission, not a format the system runs); nothing is printed either way.
-int run_child_program(const std::string& path, const std::vector<std::string>& argv);
+// need not be the file's name), with the environment, the streams, the
+// current directory and the process group of this process. Returns its
+// process id, or -1 when it could not be started at all (no such file, no
+// exec permission, not a format the system runs); nothing is printed either
+// way.
+pid_t start_child_program(const std::string& path, const std::vector<std::string>& argv);
 
 }  // namespace tavelin

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -128,11 +129,10 @@ class TtyTerminal final : public Terminal {
   int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     flush();
     restore();
-    // The child takes the terminal; a stop of the job (Ctrl-Z in the child,
-    // SIGTSTP to the group) stops this program with it, not after it.
-    signals_.stop_by_default(true);
-    const int status = run_child_program(path, argv);
-    signals_.stop_by_default(false);
+    signals_.stop_interrupts(true);
+    const pid_t child = start_child_program(path, argv);
+    const int status = child > 0 ? wait_as_one_job(child) : -1;
+    signals_.stop_interrupts(false);
     take_back();
     foreign_revision_ = console_.revision();
     // What the command showed, if anything, stands where our picture would.
@@ -223,6 +223,28 @@ class TtyTerminal final : public Terminal {
   void end_if_asked() {
     if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
       terminate_by(signo);
+    }
+  }
+
+  // Waits for the child to end; returns its wait status. The two stop as one
+  // job: a stop request for this program goes to the child, which hands the
+  // terminal back and stops the group; once the child has stopped, this
+  // program stops too, so the shell sees the job stopped only when the
+  // terminal is its own again.
+  int wait_as_one_job(pid_t child) {
+    for (;;) {
+      int status = 0;
+      const pid_t seen = ::waitpid(child, &status, WUNTRACED);
+      if (seen == child && WIFSTOPPED(status)) {
+        // The child's own stop of the group reaches this program too; the
+        // job is stopping now, so that request is met.
+        signals_.take_suspend();
+        stop_whole_job();
+        continue;
+      }
+      if (seen == child) return status;
+      if (errno != EINTR) return -1;
+      if (signals_.take_suspend()) ::kill(child, SIGTSTP);
     }
   }
 

@@ -4,6 +4,7 @@
 // program, so Ctrl-Z changes nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -71,10 +72,6 @@ std::vector<pid_t> job_of(pid_t shell) {
 
 enum class Where { title, menu };
 
-void PrintTo(Where where, std::ostream* out) {
-  *out << (where == Where::title ? "title" : "menu");
-}
-
 // Brings the program from its start to `where`.
 ::testing::AssertionResult reach(TavelinSession& tavelin, Where where) {
   if (where == Where::menu) return tavelin.pass_title();
@@ -87,27 +84,46 @@ void PrintTo(Where where, std::ostream* out) {
   return tavelin.await_picture(Picture(installed_image("tav1.dat")));
 }
 
-class UnderJobControl : public ::testing::TestWithParam<Where> {};
+struct JobStop {
+  const char* name;
+  Where where;
+  bool by_signal;  // SIGTSTP to the program alone, else Ctrl-Z typed
+};
 
-TEST_P(UnderJobControl, CtrlZStopsTheWholeJobAndFgRepaints) {
+void PrintTo(const JobStop& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnderJobControl : public ::testing::TestWithParam<JobStop> {};
+
+TEST_P(UnderJobControl, AStopStopsTheWholeJobAndFgRepaints) {
+  const Where where = GetParam().where;
   TempDir home;
   TavelinSession shell(interactive_shell(installed_command(home)));
   ASSERT_TRUE(await_drawn(shell, 0, kShellPrompt));
   shell.type(installed("bin/tavelin") + "\r");
-  ASSERT_TRUE(reach(shell, GetParam()));
+  ASSERT_TRUE(reach(shell, where));
 
   const std::size_t before_stop = shell.pty().drawn().size();
-  shell.type(keys::kCtrlZ);
+  if (GetParam().by_signal) {
+    const std::vector<pid_t> program = children_of(shell.pty().pid());
+    ASSERT_EQ(program.size(), 1U);
+    ::kill(program.front(), SIGTSTP);
+  } else {
+    shell.type(keys::kCtrlZ);
+  }
   ASSERT_TRUE(await_drawn(shell, before_stop, "Stopped"));
   const std::size_t stopped_at = shell.pty().drawn().find("Stopped", before_stop);
   ASSERT_TRUE(await_drawn(shell, stopped_at, kShellPrompt));
   const std::vector<pid_t> job = job_of(shell.pty().pid());
-  EXPECT_EQ(job.size(), GetParam() == Where::title ? 2U : 1U);
+  EXPECT_EQ(job.size(), where == Where::title ? 2U : 1U);
   EXPECT_TRUE(all_stopped(job));
+  // The companion gave the terminal back before the shell took the job.
+  EXPECT_LT(shell.pty().drawn().find("\x1b[?7h", before_stop), stopped_at);
 
   shell.type("fg\r");
-  ASSERT_TRUE(shows_again(shell, GetParam()));
-  if (GetParam() == Where::title) {
+  ASSERT_TRUE(shows_again(shell, where));
+  if (where == Where::title) {
     shell.type(keys::kSpace);
     ASSERT_TRUE(shell.await_menu({1, 1}));
   }
@@ -123,10 +139,12 @@ TEST_P(UnderJobControl, CtrlZStopsTheWholeJobAndFgRepaints) {
   EXPECT_TRUE(exited_with_zero(shell.await_exit()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnderJobControl, ::testing::Values(Where::menu, Where::title),
-                         [](const ::testing::TestParamInfo<Where>& where) {
-                           return where.param == Where::title ? "DuringTheTitle" : "InTheMenu";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stops, UnderJobControl,
+                         ::testing::Values(JobStop{"CtrlZInTheMenu", Where::menu, false},
+                                           JobStop{"CtrlZDuringTheTitle", Where::title, false},
+                                           JobStop{"SigtstpInTheMenu", Where::menu, true},
+                                           JobStop{"SigtstpDuringTheTitle", Where::title, true}),
+                         [](const ::testing::TestParamInfo<JobStop>& c) { return c.param.name; });
 
 struct NoJobControl {
   const char* name;
