@@ -56,7 +56,9 @@ TEST_P(FaultyCompanion, StartUpAndShutdownGoOn) {
 
   tavelin.type(keys::kEscape);
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
-  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture()));
+  // The cleared screen, moved up by the line the shell's prompt goes on.
+  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture().scrolled_up(1)));
+  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_EQ(directory_listing(run), before);
 }

@@ -135,7 +135,7 @@ TEST(InPlace, AReadOnlyDirectoryShowsTheTitleTheMenuAndTheClosingScreen) {
     TavelinSession tavelin(program_in(run, dir));
     EXPECT_TRUE(tavelin.pass_title());
     EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
-    EXPECT_TRUE(shows(tavelin.screen(), Picture(installed_image("tav3.dat"))));
+    EXPECT_TRUE(shows(tavelin.screen(), Picture(installed_image("tav3.dat")).scrolled_up(1)));
   }
   EXPECT_EQ(directory_listing(run), before);
   fs::permissions(run, fs::perms::owner_all);  // so that the directory can go
