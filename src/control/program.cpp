@@ -70,10 +70,10 @@ void kontrol_dongusu(Ekran ekran) {
 }  // namespace
 
 void yardimci_calistir(const char* veri_dosyasi) {
-  // Run in place under the name the viewer was made for: nothing in the
-  // directory is renamed or written, so any number of instances can share
-  // it and a kill at any moment leaves it as it was. A termination request
-  // waits until the companion has given the terminal back.
+  // Run in place, with b.exe as the name it goes by (its argv[0]): nothing
+  // in the directory is renamed or written, so any number of instances can
+  // share it and a kill at any moment leaves it as it was. A termination
+  // request waits until the companion has given the terminal back.
   platform().defer_termination(true);
   platform().run_program("./tav2.dat", {"b.exe", veri_dosyasi});
   platform().defer_termination(false);
