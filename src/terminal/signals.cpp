@@ -210,14 +210,9 @@ void SignalWatch::stop_by_default(bool by_default) {
   if (by_default) {
     set_default(SIGTSTP);
   } else {
-    const struct sigaction action = handled_by(on_note, stop_interrupts_ ? 0 : SA_RESTART);
+    const struct sigaction action = handled_by(on_note, SA_RESTART);
     ::sigaction(SIGTSTP, &action, nullptr);
   }
-}
-
-void SignalWatch::stop_interrupts(bool interrupts) {
-  stop_interrupts_ = interrupts;
-  stop_by_default(false);
 }
 
 void die_by_signal(int signo) {

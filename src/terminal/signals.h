@@ -39,15 +39,11 @@ class SignalWatch {
   // A stop signal takes its default action while true: while this program
   // stops its own job.
   void stop_by_default(bool by_default);
-  // While true, a stop signal is noted without restarting the call it
-  // interrupts, so that a wait for an outside program can pass it on.
-  void stop_interrupts(bool interrupts);
   // The program may stop itself: stop signals were not ignored at start.
   bool stop_allowed() const { return stop_allowed_; }
 
  private:
   bool stop_allowed_ = true;
-  bool stop_interrupts_ = false;
 };
 
 // Ends the program by `signo` as its default action would, from the main

@@ -1,8 +1,10 @@
 #include "terminal.h"
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -129,10 +131,8 @@ class TtyTerminal final : public Terminal {
   int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     flush();
     restore();
-    signals_.stop_interrupts(true);
     const pid_t child = start_child_program(path, argv);
     const int status = child > 0 ? wait_as_one_job(child) : -1;
-    signals_.stop_interrupts(false);
     take_back();
     foreign_revision_ = console_.revision();
     // What the command showed, if anything, stands where our picture would.
@@ -227,25 +227,52 @@ class TtyTerminal final : public Terminal {
   }
 
   // Waits for the child to end; returns its wait status. The two stop as one
-  // job: a stop request for this program goes to the child, which hands the
-  // terminal back and stops the group; once the child has stopped, this
-  // program stops too, so the shell sees the job stopped only when the
-  // terminal is its own again.
+  // job: a stop request that reaches this program goes to the child too
+  // (Ctrl-Z typed in the child reaches both already).
   int wait_as_one_job(pid_t child) {
-    for (;;) {
-      int status = 0;
-      const pid_t seen = ::waitpid(child, &status, WUNTRACED);
-      if (seen == child && WIFSTOPPED(status)) {
-        // The child's own stop of the group reaches this program too; the
-        // job is stopping now, so that request is met.
-        signals_.take_suspend();
-        stop_whole_job();
-        continue;
+    // Readable once the child has ended; the signal pipe wakes the same wait,
+    // so a request noted a moment before the wait is not missed.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (ended < 0) return reap(child);
+    std::optional<int> status;
+    while (!status) {
+      pollfd watched[2] = {{ended, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
+      ::poll(watched, 2, -1);
+      if (watched[1].revents != 0) signals_.drain();
+      if (signals_.take_suspend()) {
+        status = stop_together(child);
+      } else if (watched[0].revents != 0) {
+        status = reap(child);
       }
-      if (seen == child) return status;
-      if (errno != EINTR) return -1;
-      if (signals_.take_suspend()) ::kill(child, SIGTSTP);
     }
+    ::close(ended);
+    return *status;
+  }
+
+  // The child hands the terminal back and stops the group; once it has
+  // stopped, this program stops too, so the shell sees the job stopped only
+  // when the terminal is its own again. Nothing when the job has been
+  // continued; the child's wait status when it ended instead (without job
+  // control it does not stop).
+  std::optional<int> stop_together(pid_t child) {
+    ::kill(child, SIGTSTP);
+    int status = 0;
+    while (::waitpid(child, &status, WUNTRACED) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    // The child's stop of the group reached this program too: met now.
+    signals_.take_suspend();
+    stop_whole_job();
+    return std::nullopt;
+  }
+
+  static int reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return status;
   }
 
   // The whole process group stops, as a shell's job: a companion that runs
