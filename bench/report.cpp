@@ -46,7 +46,7 @@ Table start_up_table(const StartUpTimes& times) {
   add("tavelin", times.tavelin);
   table.note(
       "from fork to the brand menu's clock label and banner read from the terminal; tav2.dat "
-      "is a copy of true(1), so the companion run starts a program that ends at once");
+      "is a program that ends at once, so the companion run costs one process start");
   if (!times.ncurses_peer.empty()) {
     add("ncurses peer", times.ncurses_peer);
     table.note(

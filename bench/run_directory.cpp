@@ -18,19 +18,6 @@ fs::path make_temporary_directory() {
   return pattern;
 }
 
-// A compiled program that ends at once: what is left to time is TAVELIN's
-// own start-up and one process start.
-void write_instant_viewer(const fs::path& file) {
-  for (const char* candidate : {"/bin/true", "/usr/bin/true"}) {
-    if (fs::exists(candidate)) {
-      fs::copy_file(candidate, file);
-      fs::permissions(file, fs::perms::owner_all);
-      return;
-    }
-  }
-  throw std::runtime_error("no true(1) to stand in for an instant viewer");
-}
-
 }  // namespace
 
 RunDirectory::RunDirectory(const fs::path& companions, Viewer viewer)
@@ -42,7 +29,7 @@ RunDirectory::RunDirectory(const fs::path& companions, Viewer viewer)
     if (viewer == Viewer::real) {
       fs::copy_file(companions / "tav2.dat", path_ / "tav2.dat");
     } else {
-      write_instant_viewer(path_ / "tav2.dat");
+      fs::copy_file(TAVELIN_INSTANT_VIEWER, path_ / "tav2.dat");
     }
   } catch (...) {
     fs::remove_all(path_);

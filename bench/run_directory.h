@@ -10,7 +10,7 @@ class RunDirectory {
  public:
   enum class Viewer {
     real,     // the built tav2.dat, which shows the title screen
-    instant,  // a tav2.dat that exits at once: start-up without the title
+    instant,  // a tav2.dat that ends at once: start-up without the title
   };
 
   // `companions` is the build's directory of tav1.dat, tav2.dat, tav3.dat.
