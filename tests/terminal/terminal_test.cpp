@@ -385,6 +385,20 @@ TEST(Terminal, WithoutJobControlAStopChangesNothing) {
   }
 }
 
+TEST(Terminal, WithoutJobControlACtrlZInPastedTextLosesNoKey) {
+  Running run;
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.type(
+      "12\x1a"
+      "34");
+  for (const char* key : {"key 49", "key 50", "key 51", "key 52"}) {
+    EXPECT_EQ(run.probe.await_report("key"), key);
+  }
+  EXPECT_TRUE(is_raw(run.probe.modes()));
+  run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+}
+
 TEST(Terminal, ResizeIsReadAndRepaintedAtOnce) {
   Running run;
   ASSERT_TRUE(run.ready) << run.probe.said();
