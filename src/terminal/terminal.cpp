@@ -213,7 +213,9 @@ class TtyTerminal final : public Terminal {
   // stopped program, so then the program runs on as if nothing came.
   void suspend() {
     if (!signals_.stop_allowed() || !job_control_around()) return;
-    restore();
+    // As at the end: the shell's report of the stopped job and its prompt go
+    // below the picture, not over it.
+    hand_back();
     stop_whole_job();
     repaint_after(true);
   }

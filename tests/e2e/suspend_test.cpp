@@ -72,6 +72,22 @@ std::vector<pid_t> job_of(pid_t shell) {
 
 enum class Where { title, menu };
 
+// The picture `where` shows stands intact above the shell's report of the
+// stopped job and its prompt, moved up by the lines those took.
+::testing::AssertionResult intact_above_the_shell(const VtermScreen& term, Where where) {
+  const Picture picture =
+      where == Where::menu ? brand_menu_picture({1, 1}) : Picture(installed_image("tav1.dat"));
+  // A line feed below the picture, the report (two lines when the command
+  // wraps), the prompt.
+  for (int lines = 1; lines <= 6; ++lines) {
+    Picture moved = picture.scrolled_up(lines);
+    for (int row = kRows - lines + 1; row <= kRows; ++row) moved.leave_open(1, row, kColumns);
+    if (shows(term, moved)) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the shell wrote over the picture:\n"
+                                       << screen_text(term);
+}
+
 // Brings the program from its start to `where`.
 ::testing::AssertionResult reach(TavelinSession& tavelin, Where where) {
   if (where == Where::menu) return tavelin.pass_title();
@@ -118,6 +134,7 @@ TEST_P(UnderJobControl, AStopStopsTheWholeJobAndFgRepaints) {
   const std::vector<pid_t> job = job_of(shell.pty().pid());
   EXPECT_EQ(job.size(), where == Where::title ? 2U : 1U);
   EXPECT_TRUE(all_stopped(job));
+  EXPECT_TRUE(intact_above_the_shell(shell.screen(), where));
   // The companion gave the terminal back before the shell took the job.
   EXPECT_LT(shell.pty().drawn().find("\x1b[?7h", before_stop), stopped_at);
 
