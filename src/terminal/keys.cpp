@@ -315,8 +315,20 @@ std::size_t utf8_length(unsigned char lead) {
 
 void KeyDecoder::feed(std::string_view bytes, Time now) {
   tick(now);
+  feed_backlog(bytes, now);
+}
+
+void KeyDecoder::feed_backlog(std::string_view bytes, Time now) {
   for (const char c : bytes) take(static_cast<unsigned char>(c));
   if (!bytes.empty()) last_byte_ = now;
+}
+
+// Every byte adds at most kCodesPerByte codes to the queue and the pending
+// sequence's worth together, so `n` bytes fit while the queue has room for
+// 2n codes beyond what is pending.
+std::size_t KeyDecoder::room() const {
+  const std::size_t taken = queue_.size() + pending_codes();
+  return taken >= kQueueLimit ? 0 : (kQueueLimit - taken) / kCodesPerByte;
 }
 
 void KeyDecoder::tick(Time now) {
@@ -575,6 +587,21 @@ void KeyDecoder::abandon() {
       return;
     default:
       return;  // what came of a cut sequence is dropped
+  }
+}
+
+std::size_t KeyDecoder::pending_codes() const {
+  switch (state_) {
+    case State::escape:
+      return static_cast<std::size_t>(escapes_);
+    case State::utf8:
+      return length_;
+    case State::csi:
+    case State::ss3:
+    case State::string:
+      return escapes_ == 1 && length_ == 0 && !overlong_ ? 2 : 0;
+    default:
+      return 0;
   }
 }
 

@@ -54,15 +54,27 @@ class KeyDecoder {
   using Time = std::chrono::steady_clock::time_point;
   // A lone Escape is told from the start of a sequence by this much silence.
   static constexpr std::chrono::milliseconds kEscapeTimeout{25};
-  // At most this many codes wait to be read; keys beyond are dropped, as a
-  // full PC keyboard buffer drops them.
+  // At most this many codes wait to be read. A caller that feeds no more
+  // than room() bytes at a time never loses one; bytes fed beyond it may
+  // be dropped, as a full PC keyboard buffer drops keys.
   static constexpr std::size_t kQueueLimit = 256;
+  // Codes one byte adds to the queue at most, counted together with what a
+  // pending sequence is worth: a byte that cuts a sequence short releases
+  // the codes the sequence's own bytes held back (ESC ESC x gives three
+  // codes from its last byte, but its two ESCs gave none).
+  static constexpr std::size_t kCodesPerByte = 2;
   // The second code, after 0, of a key the PC has no scan code for. No screen
   // acts on it, and it is no code that one of them does act on.
   static constexpr int kNoPcCode = 0xFF;
 
   // Bytes that arrived at `now`.
   void feed(std::string_view bytes, Time now);
+  // Bytes that were already waiting when the last ones were fed, read late
+  // only because the queue had no room for them: no silence came between,
+  // however long the reader took, so a pending sequence goes on.
+  void feed_backlog(std::string_view bytes, Time now);
+  // How many bytes the next feed can surely take without dropping a code.
+  std::size_t room() const;
   // Time has passed without bytes: a pending Escape older than the timeout
   // becomes a key.
   void tick(Time now);
@@ -116,6 +128,9 @@ class KeyDecoder {
   void finish_csi(unsigned char final_byte);
   void finish_ss3(unsigned char final_byte);
   void emit_raw_bytes();
+
+  // The codes abandon() would give now.
+  std::size_t pending_codes() const;
 
   void push(int code);
   void push_extended(int scan_code);

@@ -29,7 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bytes taken from the terminal in one read.
+// Bytes taken from the terminal in one read at most; the decoder's room
+// limits it further.
 constexpr std::size_t kReadChunk = 4096;
 
 std::atomic<bool> one_open{false};
@@ -81,13 +82,13 @@ class TtyTerminal final : public Terminal {
   ~TtyTerminal() override { hand_back(); }
 
   int read_key() override {
-    flush();
+    flush_unless_typeahead();
     while (!decoder_.has_key()) pump(std::nullopt);
     return decoder_.next();
   }
 
   bool key_waiting() override {
-    flush();
+    flush_unless_typeahead();
     if (!decoder_.has_key()) pump(Clock::now());
     return decoder_.has_key();
   }
@@ -98,7 +99,7 @@ class TtyTerminal final : public Terminal {
   }
 
   void wait_for_key(std::chrono::milliseconds timeout) override {
-    flush();
+    flush_unless_typeahead();
     const auto until = Clock::now() + timeout;
     while (!decoder_.has_key() && Clock::now() < until) pump(until);
   }
@@ -112,7 +113,7 @@ class TtyTerminal final : public Terminal {
   void nosound() override { speaker_.stop(); }
   bool audible() const override { return speaker_.audible(); }
   void delay(unsigned ms) override {
-    flush();
+    flush_unless_typeahead();
     sleep_for(std::chrono::milliseconds(ms));
   }
 
@@ -162,23 +163,52 @@ class TtyTerminal final : public Terminal {
   }
 
  private:
+  // Before a wait. While keys are already waiting (decoded, or readable on
+  // the terminal) the screens run on without sending anything: the terminal
+  // gets the picture reached when the input runs dry, and a burst of keys
+  // costs one frame instead of one each. The console still sees every pass.
+  void flush_unless_typeahead() {
+    if (!typeahead()) flush();
+  }
+
+  bool typeahead() {
+    if (decoder_.has_key()) return true;
+    pollfd tty{tty_.fd(), POLLIN, 0};
+    return ::poll(&tty, 1, 0) > 0 && (tty.revents & POLLIN) != 0;
+  }
+
   // Waits for input, a signal or `until` (none: as long as it takes), then
   // handles what came: signals first, then bytes, then the decoder's clock.
+  // The terminal is read only while the decoder has room, so what it cannot
+  // take yet stays in the kernel's buffer, which holds the sender back.
   void pump(std::optional<Clock::time_point> until) {
-    pollfd watched[2] = {{tty_.fd(), POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
+    const bool room = decoder_.room() > 0;
+    pollfd watched[2] = {{room ? tty_.fd() : -1, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
     const int ready = ::poll(watched, 2, poll_timeout(earlier(decoder_.deadline(), until)));
     if (ready > 0 && watched[1].revents != 0) signals_.drain();
     act_on_signals();
-    if (ready > 0 && watched[0].revents != 0) read_input(watched[0].revents);
+    const bool readable = ready > 0 && watched[0].revents != 0;
+    // Nothing was waiting: whatever comes next is new, not left behind.
+    if (!readable && room) backlog_ = false;
+    if (readable) read_input(watched[0].revents);
     decoder_.tick(Clock::now());
     if (decoder_.take_suspend_request()) suspend();
   }
 
   void read_input(short events) {
     char bytes[kReadChunk];
-    const long count = tty_.read_some(bytes, sizeof bytes);
+    const std::size_t wanted = std::min(sizeof bytes, decoder_.room());
+    const long count = tty_.read_some(bytes, wanted);
     if (count > 0) {
-      decoder_.feed({bytes, static_cast<std::size_t>(count)}, Clock::now());
+      const std::string_view got(bytes, static_cast<std::size_t>(count));
+      // Bytes left behind by the last read were there all along: the time
+      // the screens took since is no silence that ends an Escape.
+      if (backlog_) {
+        decoder_.feed_backlog(got, Clock::now());
+      } else {
+        decoder_.feed(got, Clock::now());
+      }
+      backlog_ = static_cast<std::size_t>(count) == wanted;
     } else if (count == 0 || (events & (POLLHUP | POLLERR | POLLNVAL))) {
       // Never poll a dead terminal again: it would be ready for ever.
       end_of_input();
@@ -314,6 +344,8 @@ class TtyTerminal final : public Terminal {
   TermSize size_;
   bool deferred_ = false;
   bool cursor_at_end_ = true;  // endings put the cursor below the picture
+  // The last read took all it asked for, so more may be waiting behind it.
+  bool backlog_ = false;
   // The console's revision when the terminal last showed someone else's
   // picture: at opening, and when an outside command ended.
   unsigned long foreign_revision_;

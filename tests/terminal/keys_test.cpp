@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,99 @@ TEST(KeyDecoder, LettersInTheTerminalsSet) {
     d.tick(t0 + 1s);
     EXPECT_EQ(drain(d), k.keys);
   }
+}
+
+// Streams that make the most codes per byte: each byte that ends a group
+// releases what the group's earlier bytes held back.
+struct Stream {
+  const char* what;
+  std::string unit;  // repeated to fill many queues
+};
+
+const Stream kDenseStreams[] = {
+    {"Downs", esc("[B")},
+    {"NULs (0, 3 each)", std::string(1, '\0')},
+    {"ESC ESC x: three codes from the x", esc(esc("x"))},
+    {"half a UTF-8 character cut by NUL", std::string("\xf0\x90\x80") + '\0'},
+    {"overlong UTF-8: four raw codes from its last byte", "\xf0\x80\x80\x80"},
+    {"ESC [ cut by a control byte", esc("[\x01")},
+    {"ESC P cut by NUL", esc("P") + '\0'},
+    {"ESC ESC then a UTF-8 lead", esc(esc("\xc4\xb1"))},
+};
+
+// Feeds `bytes` no faster than room() allows, reading `read_each_time`
+// codes between feeds (0: reading all only once room() is 0); every code
+// read, in order.
+Keys decode_within_room(const std::string& bytes, std::size_t read_each_time) {
+  KeyDecoder d;
+  Keys keys;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (!d.has_key() && d.room() == 0) {
+      ADD_FAILURE() << "an empty queue takes no bytes";
+      break;
+    }
+    const std::size_t n = std::min(d.room(), bytes.size() - at);
+    d.feed(std::string_view(bytes).substr(at, n), t0);
+    at += n;
+    const std::size_t read = read_each_time == 0 && d.room() == 0 ? SIZE_MAX : read_each_time;
+    for (std::size_t i = 0; i < read && d.has_key(); ++i) keys.push_back(d.next());
+  }
+  d.tick(t0 + 1s);
+  Keys rest = drain(d);
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+// The same bytes one at a time, every code read at once: no queue fills.
+Keys decode_never_full(const std::string& bytes) {
+  KeyDecoder d;
+  Keys keys;
+  for (const char c : bytes) {
+    d.feed(std::string(1, c), t0);
+    Keys got = drain(d);
+    keys.insert(keys.end(), got.begin(), got.end());
+  }
+  d.tick(t0 + 1s);
+  Keys rest = drain(d);
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+TEST(KeyDecoder, FeedingWithinTheRoomNeverDropsACode) {
+  for (const Stream& s : kDenseStreams) {
+    std::string bytes;
+    while (bytes.size() < 10 * KeyDecoder::kQueueLimit) bytes += s.unit;
+    const Keys expected = decode_never_full(bytes);
+    ASSERT_GT(expected.size(), 2 * KeyDecoder::kQueueLimit) << s.what;
+    for (const std::size_t read : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+      EXPECT_EQ(decode_within_room(bytes, read), expected) << s.what << ", reading " << read;
+    }
+  }
+}
+
+TEST(KeyDecoder, FeedingWithinTheRoomNeverDropsACodeOfRandomBytes) {
+  // Bytes that start, continue and cut every kind of sequence.
+  const std::string alphabet = std::string("\x1b\x1b\x1b[O]P\\\a\x01\r\n\x1a\x7f") + '\0' +
+                               "AB~;15aM\x80\xbf\xc4\xe2\xf0\xff";
+  std::mt19937 random(1998);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 4000; ++i) bytes += alphabet[pick(random)];
+    EXPECT_EQ(decode_within_room(bytes, 0), decode_never_full(bytes)) << "round " << round;
+  }
+}
+
+// Bytes left waiting for room were there all along: the time the reader took
+// to make room is no silence that cuts a sequence.
+TEST(KeyDecoder, BacklogContinuesASequenceHoweverLateItIsRead) {
+  KeyDecoder d;
+  d.feed(esc("["), t0);
+  d.feed_backlog("B", t0 + 1s);
+  EXPECT_EQ(drain(d), (Keys{0, 80}));
+  d.feed(esc(""), t0 + 2s);
+  d.feed_backlog(esc("[A"), t0 + 3s);  // ESC ESC [ A: Alt+Up
+  EXPECT_EQ(drain(d), (Keys{0, 152}));
 }
 
 }  // namespace
