@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "keys.h"
 #include "tavelin_session.h"
 
 namespace tavelin::e2e {
@@ -126,11 +131,59 @@ struct SplitKey {
   int moves;  // models the highlight moves down
 };
 
-void type_split(TavelinSession& tavelin, const SplitKey& key) {
+// On a loaded machine the second write may go out so late that the program
+// rightly reads an Escape: such an attempt proves nothing about the program
+// and is made again. The decoder's own timing is proven at the threshold by
+// its pure tests. Three times the intended gap, well short of the timeout.
+constexpr auto kTooFarApart = 15ms;
+static_assert(kTooFarApart < KeyDecoder::kEscapeTimeout);
+constexpr int kAttempts = 5;
+
+// Types the two halves; false when they went out too far apart.
+bool type_split(TavelinSession& tavelin, const SplitKey& key) {
+  const auto first_written = std::chrono::steady_clock::now();
   tavelin.type(key.first);
   std::this_thread::sleep_for(5ms);
   tavelin.type(key.second);
+  return std::chrono::steady_clock::now() - first_written < kTooFarApart;
 }
+
+// A program of its own, brought to the screen a split key is tried on.
+class SplitKeyRun {
+ public:
+  using Reach = std::function<::testing::AssertionResult(TavelinSession&)>;
+
+  // Starts the program and passes its title; `reach` then leads on.
+  ::testing::AssertionResult start(Reach reach) {
+    reach_ = std::move(reach);
+    tavelin_.reset();  // the old program goes first
+    tavelin_ = std::make_unique<TavelinSession>(installed_command(home_));
+    if (auto title = tavelin_->pass_title(); !title) return title;
+    return reach_(*tavelin_);
+  }
+
+  // The program has gone on to the screen that `reach` leads to from the
+  // brand menu's start; a fresh program is brought there from now on.
+  void now_at(Reach reach) { reach_ = std::move(reach); }
+
+  // Types the key's halves until they go out close enough together, each
+  // attempt after the first on a program started afresh.
+  ::testing::AssertionResult type_split_key(const SplitKey& key) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+      if (type_split(*tavelin_, key)) return ::testing::AssertionSuccess();
+      if (auto again = start(reach_); !again) return again;
+    }
+    return ::testing::AssertionFailure() << kAttempts << " times the halves went out "
+                                         << kTooFarApart.count() << " ms or more apart";
+  }
+
+  TavelinSession& tavelin() { return *tavelin_; }
+
+ private:
+  TempDir home_;
+  std::unique_ptr<TavelinSession> tavelin_;
+  Reach reach_;
+};
 
 TEST(SplitKeys, ReadAsTheKeysTheyAre) {
   const BrandPlace bmw{1, 4};
@@ -143,28 +196,32 @@ TEST(SplitKeys, ReadAsTheKeysTheyAre) {
       {"Ctrl+Down, cut after ESC", "\x1b", "[1;5B", 0},
       {"F5, cut inside its number", "\x1b[1", "5~", 0},
   };
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
-  ASSERT_TRUE(tavelin.pass_title());
-  tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter));
-  ASSERT_TRUE(tavelin.await_browser(bmw, 1));
   int model = 1;
+  // BMW's browser with the current model highlighted.
+  const auto browser_at_model = [&](TavelinSession& tavelin) {
+    tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter) +
+                 keys::repeated(keys::kDown, model - 1));
+    return tavelin.await_browser(bmw, model);
+  };
+  SplitKeyRun run;
+  ASSERT_TRUE(run.start(browser_at_model));
   for (const SplitKey& key : cases) {
     SCOPED_TRACE(key.name);
-    type_split(tavelin, key);
-    tavelin.type(keys::kDown);  // shows that no Escape left the browser
+    ASSERT_TRUE(run.type_split_key(key));
+    run.tavelin().type(keys::kDown);  // shows that no Escape left the browser
     model = (model - 1 + key.moves + 1 + listed) % listed + 1;
-    ASSERT_TRUE(tavelin.await_browser(bmw, model));
-    ASSERT_TRUE(tavelin.await_idle());
-    ASSERT_TRUE(shows_model_browser(tavelin.screen(), bmw, model));
+    ASSERT_TRUE(run.tavelin().await_browser(bmw, model));
+    ASSERT_TRUE(run.tavelin().await_idle());
+    ASSERT_TRUE(shows_model_browser(run.tavelin().screen(), bmw, model));
   }
 
   // An Escape on its own is an Escape: back to the menu, and out of it.
-  tavelin.type(keys::kEscape);
-  ASSERT_TRUE(tavelin.await_menu({1, 1}));
-  type_split(tavelin, {"Down in the menu, cut after ESC", "\x1b", "[B", 1});
-  ASSERT_TRUE(tavelin.await_menu({1, 2}));
-  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  run.tavelin().type(keys::kEscape);
+  ASSERT_TRUE(run.tavelin().await_menu({1, 1}));
+  run.now_at([](TavelinSession&) { return ::testing::AssertionSuccess(); });  // the menu's start
+  ASSERT_TRUE(run.type_split_key({"Down in the menu, cut after ESC", "\x1b", "[B", 1}));
+  ASSERT_TRUE(run.tavelin().await_menu({1, 2}));
+  EXPECT_TRUE(shuts_down_from_the_menu(run.tavelin()));
 }
 
 }  // namespace
