@@ -16,6 +16,7 @@
 #include "memory_figures.h"
 #include "real_program_figures.h"
 #include "report.h"
+#include "typing_figures.h"
 
 namespace {
 
@@ -34,10 +35,11 @@ struct Counts {
   int start_up_runs;
   int ending_runs;
   std::size_t in_process_trips;
+  std::size_t cold_keys;
 };
 
-constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000};
-constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000};
+constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000, 4'000};
+constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300};
 
 const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick]\n"
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
+  all &= print_figure(out, options, "cold path per key",
+                      [&] { return cold_path_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys); });
+  all &= print_figure(out, options, "a burst of keys", [&] { return burst_figures(files); });
 
   RealMemory real_memory;
   all &= print_figure(out, options, "idle processor use", [&] {

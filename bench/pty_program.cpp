@@ -1,13 +1,16 @@
 #include "pty_program.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavelin::bench {
 namespace {
 
 testing::PtyOptions options_for(const std::filesystem::path& program,
-                                const std::filesystem::path& directory) {
+                                const std::filesystem::path& directory,
+                                std::vector<std::string> environment) {
   testing::PtyOptions options;
+  options.environment = std::move(environment);
   options.program = program.string();
   options.directory = directory.string();
   options.streams_on_terminal = true;  // as when a shell starts it
@@ -23,8 +26,9 @@ std::chrono::milliseconds left_until(PtyProgram::Clock::time_point until) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory)
-    : started_(Clock::now()), session_(options_for(program, directory)) {}
+PtyProgram::PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
+                       std::vector<std::string> environment)
+    : started_(Clock::now()), session_(options_for(program, directory, std::move(environment))) {}
 
 bool PtyProgram::all_drawn(std::initializer_list<std::string_view> texts) const {
   const std::string_view since_mark = std::string_view(session_.drawn()).substr(mark_);
@@ -48,6 +52,21 @@ void PtyProgram::drain(std::chrono::milliseconds span) {
   const auto until = Clock::now() + span;
   for (auto left = span; left.count() > 0; left = left_until(until)) session_.collect(left);
   forget_drawn();
+}
+
+}  // namespace tavelin::bench
+
+namespace tavelin::bench {
+
+PtyProgram::Quiet PtyProgram::read_until_quiet(std::chrono::milliseconds quiet,
+                                               std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  const std::size_t before = session_.drawn().size();
+  Quiet seen;
+  while (Clock::now() < until && session_.collect(quiet)) seen.last_drawn = Clock::now();
+  seen.bytes = session_.drawn().size() - before;
+  forget_drawn();
+  return seen;
 }
 
 }  // namespace tavelin::bench

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -20,8 +22,10 @@ class PtyProgram {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts `program` in `directory` on an 80x25 terminal.
-  PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory);
+  // Starts `program` in `directory` on an 80x25 terminal, with `environment`
+  // (NAME=value) added to the bench's own.
+  PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
+             std::vector<std::string> environment = {});
 
   pid_t pid() const { return session_.pid(); }
   // Just before the program was started.
@@ -30,6 +34,8 @@ class PtyProgram {
   void type(std::string_view bytes) { session_.type(bytes); }
   // The pseudo-terminal itself, for what the waits here do not cover.
   testing::PtySession& pty() { return session_; }
+  // Bytes drawn since the program started.
+  std::size_t drawn_in_all() const { return session_.drawn().size(); }
   // Later waits look only at what is drawn from now on.
   void forget_drawn() { mark_ = session_.drawn().size(); }
   // Reads what the program draws until every one of `texts` has been drawn
@@ -37,6 +43,13 @@ class PtyProgram {
   bool await_drawn(std::initializer_list<std::string_view> texts, std::chrono::milliseconds limit);
   // Reads and forgets what is drawn for `span`.
   void drain(std::chrono::milliseconds span);
+  // Reads what is drawn until nothing more has come for `quiet`; the bytes
+  // read and when the last of them came (nothing: none came before `limit`).
+  struct Quiet {
+    std::size_t bytes = 0;
+    std::optional<Clock::time_point> last_drawn;
+  };
+  Quiet read_until_quiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
   // Waits for the program to end, reading what it draws; its wait status,
   // or nothing when `limit` runs out.
   std::optional<int> await_exit(std::chrono::milliseconds limit) {

@@ -11,6 +11,9 @@
 //   after 0 needs the byte that ends an arrow sequence (A–D) in the input.
 // - The queue never holds more than kQueueLimit codes; a tick at the
 //   deadline leaves nothing pending.
+// - In runs whose reads keep to room(), no code is lost: the codes are those
+//   of a second decoder fed the same bytes one at a time and read after
+//   each, whose queue never fills.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -58,17 +61,25 @@ bool is_arrow_code(int code) {
 
 class Run {
  public:
-  explicit Run(const tavelin::Charset& charset) : decoder_(charset) {}
+  Run(const tavelin::Charset& charset, bool within_room)
+      : within_room_(within_room), decoder_(charset), reference_(charset) {}
 
-  void feed(const std::string& chunk, Time now) {
+  void feed(std::string chunk, Time now) {
+    if (within_room_ && chunk.size() > decoder_.room()) chunk.resize(decoder_.room());
     const bool lone_escape = chunk == "\x1b" && !decoder_.deadline();
     check_lone_escape_at(now, [&] { decoder_.feed(chunk, now); });
+    for (const char c : chunk) {
+      reference_.feed(std::string(1, c), now);
+      while (reference_.has_key()) reference_codes_.push_back(reference_.next());
+    }
     for (const char c : chunk) bytes_.push_back({static_cast<unsigned char>(c), now});
     if (lone_escape) lone_escape_at_ = now;
   }
 
   void tick(Time now) {
     check_lone_escape_at(now, [&] { decoder_.tick(now); });
+    reference_.tick(now);
+    while (reference_.has_key()) reference_codes_.push_back(reference_.next());
   }
 
   // Ticks when the decoder asks to; returns the time of the tick, or `now`.
@@ -96,6 +107,7 @@ class Run {
     drain();
     check_escapes();
     check_extended_codes();
+    if (within_room_) check(codes_ == reference_codes_, "reads within room() lose no code");
   }
 
  private:
@@ -150,7 +162,10 @@ class Run {
     check(arrows <= arrow_finals, "an arrow code after 0 only for an arrow sequence");
   }
 
+  bool within_room_;
   KeyDecoder decoder_;
+  KeyDecoder reference_;  // fed byte by byte and read at once
+  std::vector<int> reference_codes_;
   std::vector<Byte> bytes_;
   std::vector<int> codes_;
   std::vector<EscapesSeen> escapes_seen_;
@@ -163,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   // The terminal's set: UTF-8, or latin-5 (every upper byte a character).
   static const tavelin::Charset kLatin5 = tavelin::single_byte_charset("ISO-8859-9");
-  Run run(input.ConsumeBool() ? kLatin5 : tavelin::utf8_charset());
+  const bool latin5 = input.ConsumeBool();
+  Run run(latin5 ? kLatin5 : tavelin::utf8_charset(), input.ConsumeBool());
   Time now = Time{} + std::chrono::hours(1);
   while (input.remaining_bytes() > 0) {
     const int action = input.ConsumeIntegralInRange(0, 7);

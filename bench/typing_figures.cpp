@@ -1,0 +1,266 @@
+#include "typing_figures.h"
+
+#include <array>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "catalogue.h"
+#include "kit.h"
+#include "pty_program.h"
+#include "run_directory.h"
+#include "stats.h"
+#include "typed_keys.h"
+
+namespace tavelin::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kMenuClock = "Saat:";
+constexpr std::string_view kBrowserTitle = "Marka Otomobillerin Modelleri";
+const std::string_view kBannerEnd = kBanner.back();
+constexpr auto kScreenLimit = 5s;
+// Output that pauses this long is over: longer than the lone-Escape timeout.
+constexpr auto kQuiet = 100ms;
+constexpr int kBurstKeys = 1000;
+// The way from the menu's first brand to a brand of 25 models (BMW).
+constexpr int kDownsToFullBrand = 3;
+
+void await(PtyProgram& program, std::initializer_list<std::string_view> texts, const char* screen) {
+  if (!program.await_drawn(texts, kScreenLimit)) {
+    throw std::runtime_error(std::string("the real program did not show ") + screen);
+  }
+}
+
+// The real program on the brand menu, its companion run over at once.
+void await_menu(PtyProgram& program) {
+  await(program, {kMenuClock, kBannerEnd}, "the brand menu");
+  program.read_until_quiet(kQuiet, kScreenLimit);
+}
+
+void open_full_brand(PtyProgram& program) {
+  program.type(keys::repeated(keys::kDown, kDownsToFullBrand) + std::string(keys::kEnter));
+  await(program, {kBrowserTitle}, "a browser");
+  program.read_until_quiet(kQuiet, kScreenLimit);
+}
+
+struct Burst {
+  std::size_t bytes = 0;
+  double quiet_after_ms = 0;  // from the write to the last byte drawn
+};
+
+Burst type_burst(PtyProgram& program) {
+  const auto typed = PtyProgram::Clock::now();
+  program.type(keys::repeated(keys::kDown, kBurstKeys));
+  const PtyProgram::Quiet quiet = program.read_until_quiet(kQuiet, 30s);
+  if (!quiet.last_drawn) throw std::runtime_error("the burst drew nothing");
+  return {quiet.bytes,
+          std::chrono::duration<double, std::milli>(*quiet.last_drawn - typed).count()};
+}
+
+std::vector<std::string> burst_row(const std::string& where, const Burst& burst,
+                                   std::size_t whole_picture) {
+  return {where, std::to_string(burst.bytes),
+          fixed(static_cast<double>(burst.bytes) / static_cast<double>(whole_picture), 2),
+          fixed(burst.quiet_after_ms, 1)};
+}
+
+}  // namespace
+
+Table burst_figures(const ProgramFiles& files) {
+  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  PtyProgram program(files.program, directory.path());
+  await_menu(program);
+  // The first picture: every cell drawn on a terminal whose picture is unknown.
+  const std::size_t whole_picture = program.drawn_in_all();
+  const Burst in_menu = type_burst(program);
+  open_full_brand(program);
+  const Burst in_browser = type_burst(program);
+
+  Table table("A burst of " + std::to_string(kBurstKeys) +
+                  " Downs typed in one write (the real program in an 80x25 pseudo-terminal)",
+              {"where", "bytes written", "whole pictures", "ms until output is quiet"});
+  table.add(burst_row("brand menu", in_menu, whole_picture));
+  table.add(burst_row("25-model browser (BMW)", in_browser, whole_picture));
+  table.note("a whole picture: the brand menu's first screen, " + std::to_string(whole_picture) +
+             " bytes; goal: at most 2");
+  table.note("quiet: the time from the write to the last byte drawn before " +
+             std::to_string(kQuiet.count()) + " ms without output");
+  return table;
+}
+
+namespace {
+
+// What a key of the cold-path run does.
+enum ColdKind { kMenuMove, kColumnChange, kBrowserMove, kOpenBrand, kLeaveBrowser, kColdKinds };
+
+constexpr std::array<const char*, kColdKinds> kColdKindNames = {
+    "Up/Down in the brand menu", "column change (Left/Right)", "Up/Down in a browser",
+    "Enter: open a brand", "Escape: back to the menu (with its 25 ms wait)"};
+
+struct TimedKey {
+  std::string_view bytes;
+  ColdKind kind;
+};
+
+constexpr int kMovesPerScreen = 16;
+
+// Keys that each change the picture, so each read is answered by one write:
+// Up and Down wrap around, the column changes go between columns 1 and 2,
+// and Enter opens only a brand with at least two models.
+class ColdKeys {
+ public:
+  explicit ColdKeys(unsigned seed) : random_(seed) {}
+
+  std::vector<TimedKey> make(std::size_t count) {
+    std::vector<TimedKey> keys;
+    while (keys.size() < count) {
+      menu_round(keys);
+      browser_round(keys);
+    }
+    return keys;
+  }
+
+ private:
+  void menu_round(std::vector<TimedKey>& keys) {
+    column_ = 1;  // a menu entered from a browser starts on the first brand
+    row_ = 1;
+    for (int move = 1; move <= kMovesPerScreen; ++move) {
+      if (move % 4 == 0) {
+        keys.push_back({column_ == 1 ? keys::kRight : keys::kLeft, kColumnChange});
+        column_ = 3 - column_;
+      } else {
+        up_or_down(keys, kMenuMove);
+      }
+    }
+    while (listed_count(column_, row_) < 2) up_or_down(keys, kMenuMove);
+    keys.push_back({keys::kEnter, kOpenBrand});
+  }
+
+  void browser_round(std::vector<TimedKey>& keys) {
+    for (int move = 1; move <= kMovesPerScreen; ++move) up_or_down(keys, kBrowserMove);
+    keys.push_back({keys::kEscape, kLeaveBrowser});
+  }
+
+  void up_or_down(std::vector<TimedKey>& keys, ColdKind kind) {
+    const bool down = random_() % 2 == 0;
+    keys.push_back({down ? keys::kDown : keys::kUp, kind});
+    row_ = (row_ - 1 + (down ? 1 : kBrandRows - 1)) % kBrandRows + 1;
+  }
+
+  std::minstd_rand random_;
+  int column_ = 1;
+  int row_ = 1;
+};
+
+// Types each key after a pause of 0.5 to 2 ms, reading what is drawn.
+void type_with_pauses(PtyProgram& program, const std::vector<TimedKey>& keys, unsigned seed) {
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> pause_us(500, 2000);
+  for (const TimedKey& key : keys) {
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+    program.read_until_quiet(0ms, 1s);
+    program.type(key.bytes);
+    if (key.kind == kLeaveBrowser) await(program, {kMenuClock}, "the brand menu again");
+  }
+  program.read_until_quiet(kQuiet, kScreenLimit);
+}
+
+// One line of the shim's log: the bytes a write answered, and how long after
+// the first of them was read the write started.
+struct Span {
+  std::size_t bytes = 0;
+  double us = 0;
+};
+
+std::vector<Span> read_spans(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::vector<Span> spans;
+  std::size_t bytes = 0;
+  for (long long ns = 0; in >> bytes >> ns;) {
+    spans.push_back({bytes, static_cast<double>(ns) / 1000.0});
+  }
+  return spans;
+}
+
+struct KeyTimes {
+  std::vector<double> us;    // per typed key; negative: not timed on its own
+  std::size_t together = 0;  // keys read together with another, so not timed
+};
+
+// Gives each span to the keys whose bytes it answered, in typing order. A
+// span that answered more than one key (they were read together, or the
+// first changed nothing the terminal had to be sent) times none of them.
+KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<Span>& spans) {
+  KeyTimes times;
+  times.us.assign(keys.size(), -1);
+  std::size_t key = 0;
+  for (const Span& span : spans) {
+    const std::size_t first = key;
+    std::size_t bytes = 0;
+    while (bytes < span.bytes && key < keys.size()) bytes += keys[key++].bytes.size();
+    if (bytes != span.bytes) throw std::runtime_error("the shim's spans do not follow the keys");
+    if (key - first == 1) {
+      times.us[first] = span.us;
+    } else {
+      times.together += key - first;
+    }
+  }
+  if (key != keys.size()) throw std::runtime_error("some keys were answered by no write");
+  return times;
+}
+
+std::vector<std::string> span_row(const std::string& what, const std::vector<double>& us) {
+  return {what, std::to_string(us.size()), fixed(median(us), 1), fixed(percentile(us, 99), 1),
+          fixed(percentile(us, 100), 1)};
+}
+
+}  // namespace
+
+Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& shim,
+                        std::size_t keys) {
+  constexpr unsigned kSeed = 1998;
+  const std::vector<TimedKey> typed = ColdKeys(kSeed).make(keys);
+  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  const std::filesystem::path log = directory.path() / "tty-times.log";
+  PtyProgram program(files.program, directory.path(),
+                     {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log.string(),
+                      "TAVELIN_TIMED_PROGRAM=" + files.program.filename().string()});
+  await_menu(program);
+  // The first picture answered no key; the spans from here on are the keys'.
+  const std::size_t before = read_spans(log).size();
+  type_with_pauses(program, typed, kSeed);
+  std::vector<Span> spans = read_spans(log);
+  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
+  const KeyTimes times = match(typed, spans);
+
+  std::array<std::vector<double>, kColdKinds> by_kind;
+  std::vector<double> moves;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (times.us[i] < 0) continue;
+    by_kind[typed[i].kind].push_back(times.us[i]);
+    if (typed[i].kind != kOpenBrand && typed[i].kind != kLeaveBrowser) moves.push_back(times.us[i]);
+  }
+  Table table(
+      "Cold path per key: from the program's read() returning to its write() starting (the real "
+      "program in a pseudo-terminal, 0.5 to 2 ms between keys)",
+      {"keys", "count", "median µs", "99th percentile µs", "max µs"});
+  table.add(span_row("all arrow keys", moves));
+  for (std::size_t kind = 0; kind < kColdKinds; ++kind) {
+    table.add(span_row(kColdKindNames[kind], by_kind[kind]));
+  }
+  table.note(
+      "timed by a preloaded shim (bench/tty_times_shim.cpp) around the program's read() and "
+      "write() on the terminal; goal for the arrow keys: 99th percentile at most 50 µs");
+  table.note(std::to_string(times.together) + " of " + std::to_string(typed.size()) +
+             " keys not timed: read together with the key before or after (the program was "
+             "not scheduled within the pause)");
+  return table;
+}
+
+}  // namespace tavelin::bench
