@@ -1,14 +1,31 @@
 #include "console.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tavelin {
+
+std::uint64_t ConsoleIdentity::next() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 void Console::clrscr() {
   cells_.fill(Cell{' ', attr_});
   x_ = 1;
   y_ = 1;
   ++revision_;
+  all_rows_changed();
+}
+
+void Console::load(const Cells& cells) {
+  cells_ = cells;
+  ++revision_;
+  all_rows_changed();
+}
+
+void Console::all_rows_changed() {
+  row_revisions_.fill(revision_);
 }
 
 void Console::textbackground(int n) {
@@ -55,8 +72,11 @@ void Console::put(std::uint8_t code, bool keep_colours) {
       return;
     default: {
       Cell& cell = cells_[index(x_, y_)];
-      cell.code = code;
-      if (!keep_colours) cell.attr = attr_;
+      const Cell written{code, keep_colours ? cell.attr : attr_};
+      if (cell != written) {
+        cell = written;
+        row_revisions_[static_cast<std::size_t>(y_ - 1)] = revision_;
+      }
       advance();
       return;
     }
@@ -77,6 +97,7 @@ void Console::scroll() {
   std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', last_row_attr});
   x_ = 1;
   y_ = kRows;
+  all_rows_changed();
 }
 
 }  // namespace tavelin

@@ -27,6 +27,24 @@ struct Cell {
 
 using Cells = std::array<Cell, std::size_t{kColumns} * kRows>;
 
+// A number that tells one console apart from every other, copies included:
+// a copy draws a number of its own, since from then on the two change apart.
+class ConsoleIdentity {
+ public:
+  ConsoleIdentity() : value_(next()) {}
+  ConsoleIdentity(const ConsoleIdentity& /*other*/) : value_(next()) {}
+  ConsoleIdentity& operator=(const ConsoleIdentity& other) {
+    if (this != &other) value_ = next();
+    return *this;
+  }
+  ~ConsoleIdentity() = default;
+  std::uint64_t value() const { return value_; }
+
+ private:
+  static std::uint64_t next();
+  std::uint64_t value_;
+};
+
 class Console {
  public:
   // Every cell a space in light grey on black, cursor at (1, 1).
@@ -61,19 +79,25 @@ class Console {
   unsigned bells() const { return bells_; }
 
   // Replaces every cell at once (the companion viewer shows a stored image).
-  void load(const Cells& cells) {
-    cells_ = cells;
-    ++revision_;
-  }
+  void load(const Cells& cells);
   // Grows with every change of the cells or the cursor, so a user of the
   // console can tell whether anything was drawn since it last looked.
   unsigned long revision() const { return revision_; }
+  // The revision at which a cell of row y last took a different code or
+  // attribute; a row whose cells were only rewritten as they were keeps its
+  // revision. So whoever showed the console at some revision need look again
+  // only at the rows changed after it.
+  unsigned long row_revision(int y) const {
+    return row_revisions_[static_cast<std::size_t>(y - 1)];
+  }
+  std::uint64_t identity() const { return identity_.value(); }
 
  private:
   static constexpr int index(int x, int y) { return (y - 1) * kColumns + (x - 1); }
   void put(std::uint8_t code, bool keep_colours);
   void advance();
   void scroll();
+  void all_rows_changed();
 
   Cells cells_{};
   int x_ = 1;
@@ -81,6 +105,8 @@ class Console {
   std::uint8_t attr_ = 0x07;
   unsigned bells_ = 0;
   unsigned long revision_ = 0;
+  std::array<unsigned long, kRows> row_revisions_{};
+  ConsoleIdentity identity_;
 };
 
 }  // namespace tavelin

@@ -149,8 +149,10 @@ void Presenter::show_screen(std::string& out, const Console& console) {
     // own cells are then painted one by one with their backgrounds.
     erase_display(out);
   }
-  paint_rows(out, console.cells(), everything);
+  paint_rows(out, console, everything);
   shows_ = Shows::screen;
+  shown_identity_ = console.identity();
+  shown_revision_ = console.revision();
   move_to(out, place_of(console.wherex(), console.wherey()));
 }
 
@@ -165,8 +167,10 @@ void Presenter::show_notice(std::string& out) {
   shows_ = Shows::notice;
 }
 
-void Presenter::paint_rows(std::string& out, const Cells& cells, bool everything) {
+void Presenter::paint_rows(std::string& out, const Console& console, bool everything) {
+  const Cells& cells = console.cells();
   for (int y = 1; y <= kRows; ++y) {
+    if (!everything && !row_may_differ(console, y)) continue;
     for (int x = 1; x <= kColumns;) {
       if (!everything && !changed(cells, y, x)) {
         ++x;
@@ -177,6 +181,11 @@ void Presenter::paint_rows(std::string& out, const Cells& cells, bool everything
       x = end;
     }
   }
+}
+
+// Only a row the console changed since shown_ last followed it can differ.
+bool Presenter::row_may_differ(const Console& console, int y) const {
+  return console.identity() != shown_identity_ || console.row_revision(y) > shown_revision_;
 }
 
 // One past the last cell of the run that starts at changed cell x: the changed

@@ -69,7 +69,8 @@ class Presenter {
 
   void show_screen(std::string& out, const Console& console);
   void show_notice(std::string& out);
-  void paint_rows(std::string& out, const Cells& cells, bool everything);
+  void paint_rows(std::string& out, const Console& console, bool everything);
+  bool row_may_differ(const Console& console, int y) const;
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
@@ -89,6 +90,10 @@ class Presenter {
   Shows shows_ = Shows::unknown;
   TermSize size_{};
   Cells shown_{};  // the centred 80×25 area, valid while shows_ == screen
+  // The console shown_ was last brought up to, and its revision then: rows
+  // it has not changed since hold what shown_ holds.
+  std::uint64_t shown_identity_ = 0;
+  unsigned long shown_revision_ = 0;
   Place cursor_{};
   std::optional<Pen> pen_;  // nothing while not known
   LineSet line_set_ = LineSet::unknown;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "conio.h"
 #include "cp857.h"
 #include "format.h"
@@ -13,6 +15,11 @@ namespace tavelin {
 namespace {
 
 using testing::text_from;
+
+void at(Console& c, int x, int y, const char* text) {
+  c.gotoxy(x, y);
+  c.write(to_cells(text));
+}
 
 TEST(Colours, PairRules) {
   struct Case {
@@ -185,6 +192,79 @@ TEST(Encoding, OneCellPerCharacter) {
     if (u == 0xFFFD || code == 0x7F) continue;
     EXPECT_EQ(unicode_to_cp857(u), code) << code;
   }
+}
+
+// The rows whose revision is newer than `since`.
+std::vector<int> rows_changed_since(const Console& c, unsigned long since) {
+  std::vector<int> rows;
+  for (int y = 1; y <= kRows; ++y) {
+    if (c.row_revision(y) > since) rows.push_back(y);
+  }
+  return rows;
+}
+
+std::vector<int> every_row() {
+  std::vector<int> rows;
+  for (int y = 1; y <= kRows; ++y) rows.push_back(y);
+  return rows;
+}
+
+// Each case starts from "HELLO" at (10, 5) in light grey on black.
+TEST(RowRevisions, MarkOnlyTheRowsWhoseCellsChanged) {
+  struct Case {
+    const char* what;
+    void (*change)(Console&);
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"other text", [](Console& c) { at(c, 10, 5, "WORLD"); }, {5}},
+      {"the same text again", [](Console& c) { at(c, 10, 5, "HELLO"); }, {}},
+      {"the same text in other colours",
+       [](Console& c) {
+         c.textcolor(15);
+         at(c, 10, 5, "HELLO");
+       },
+       {5}},
+      {"the same codes kept in their colours",
+       [](Console& c) {
+         c.textcolor(15);
+         c.gotoxy(10, 5);
+         c.write_keeping_colours(to_cells("HELLO"));
+       },
+       {}},
+      {"cursor, colours and bell only",
+       [](Console& c) {
+         c.gotoxy(70, 20);
+         c.textbackground(4);
+         c.write(to_cells("\a\r\n\b"));
+       },
+       {}},
+      {"a text that wraps into the next row", [](Console& c) { at(c, 79, 7, "abc"); }, {7, 8}},
+      {"a clear", [](Console& c) { c.clrscr(); }, every_row()},
+      {"a scroll", [](Console& c) { at(c, 80, 25, "x"); }, every_row()},
+      {"a loaded image", [](Console& c) { c.load(Cells{}); }, every_row()},
+  };
+  for (const Case& k : cases) {
+    Console c;
+    at(c, 10, 5, "HELLO");
+    const unsigned long before = c.revision();
+    k.change(c);
+    EXPECT_EQ(rows_changed_since(c, before), k.rows) << k.what;
+  }
+}
+
+TEST(RowRevisions, EveryConsoleAndEveryCopyHasAnIdentityOfItsOwn) {
+  const Console a;
+  const Console b;
+  Console copy = a;
+  copy.gotoxy(2, 2);  // the copy goes its own way
+  Console assigned;
+  const std::uint64_t before = assigned.identity();
+  assigned = a;
+  EXPECT_NE(a.identity(), b.identity());
+  EXPECT_NE(copy.identity(), a.identity());
+  EXPECT_NE(assigned.identity(), a.identity());
+  EXPECT_NE(assigned.identity(), before);
 }
 
 }  // namespace

@@ -137,9 +137,21 @@ void random_draw(Console& c, std::mt19937& rng) {
   };
   static constexpr std::uint8_t kNonAscii[] = {0x8D, 0xDB, 0xB3, 0xBA, 0xBB, 0xBC, 0xBF,
                                                0xC0, 0xC4, 0xC8, 0xC9, 0xCD, 0xD9, 0xDA};
-  switch (pick(0, 9)) {
+  switch (pick(0, 11)) {
     case 0:
       c.clrscr();
+      return;
+    case 10: {  // an image with one cell changed, as the companion viewer loads
+      Cells image = c.cells();
+      image[static_cast<std::size_t>(pick(0, kColumns * kRows - 1))] =
+          Cell{static_cast<std::uint8_t>(pick('A', 'z')), static_cast<std::uint8_t>(pick(0, 127))};
+      c.load(image);
+      return;
+    }
+    case 11:
+      c.gotoxy(pick(1, 80), pick(1, 25));
+      c.write_keeping_colours(
+          std::basic_string<std::uint8_t>(1, static_cast<std::uint8_t>(pick('A', 'z'))));
       return;
     case 1:
     case 2:
@@ -667,6 +679,26 @@ TEST(PresenterBytes, NoticeInTheTerminalsSet) {
     const std::string bytes = presenter.frame(Console{}, {80, 24});
     EXPECT_NE(bytes.find(k.expected), std::string::npos) << bytes;
   }
+}
+
+// The presenter looks again only at the rows a console changed since it
+// last showed that console; any other console, a copy that has since gone
+// its own way among them, is compared whole.
+TEST(PresenterRows, AConsoleNotFollowedIsComparedWhole) {
+  Console shown = colourful_console();
+  const Console copy = shown;  // the same cells, changed apart from here on
+  Screen screen(80, 25);
+  screen.flush(shown);
+  write_at(shown, 1, 1, "changed after the copy");
+  screen.flush(shown);
+  expect_shows(screen.term, shown);
+  screen.flush(copy);
+  expect_shows(screen.term, copy);
+
+  Console fresh;  // its revisions start again from zero
+  write_at(fresh, 5, 20, "fresh");
+  screen.flush(fresh);
+  expect_shows(screen.term, fresh);
 }
 
 }  // namespace
