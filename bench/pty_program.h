@@ -41,6 +41,13 @@ class PtyProgram {
   // Reads what the program draws until every one of `texts` has been drawn
   // since forget_drawn(); false when `limit` runs out first.
   bool await_drawn(std::initializer_list<std::string_view> texts, std::chrono::milliseconds limit);
+  // Waits until something is drawn, then forgets it; false when nothing came
+  // within `limit`.
+  bool await_output(std::chrono::milliseconds limit) {
+    const bool drawn = session_.collect(limit);
+    forget_drawn();
+    return drawn;
+  }
   // Reads and forgets what is drawn for `span`.
   void drain(std::chrono::milliseconds span);
   // Reads what is drawn until nothing more has come for `quiet`; the bytes

@@ -54,7 +54,11 @@ struct Burst {
   double quiet_after_ms = 0;  // from the write to the last byte drawn
 };
 
-Burst type_burst(PtyProgram& program) {
+// In the menu typed just after its clock has ticked, so that no tick falls
+// in the burst's output.
+Burst type_burst(PtyProgram& program, bool after_a_tick = true) {
+  if (after_a_tick && !program.await_output(2s))
+    throw std::runtime_error("the menu's clock did not tick");
   const auto typed = PtyProgram::Clock::now();
   program.type(keys::repeated(keys::kDown, kBurstKeys));
   const PtyProgram::Quiet quiet = program.read_until_quiet(kQuiet, 30s);
@@ -80,7 +84,7 @@ Table burst_figures(const ProgramFiles& files) {
   const std::size_t whole_picture = program.drawn_in_all();
   const Burst in_menu = type_burst(program);
   open_full_brand(program);
-  const Burst in_browser = type_burst(program);
+  const Burst in_browser = type_burst(program, false);
 
   Table table("A burst of " + std::to_string(kBurstKeys) +
                   " Downs typed in one write (the real program in an 80x25 pseudo-terminal)",
