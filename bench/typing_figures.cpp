@@ -262,8 +262,8 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
       "timed by a preloaded shim (bench/tty_times_shim.cpp) around the program's read() and "
       "write() on the terminal; goal for the arrow keys: 99th percentile at most 50 µs");
   table.note(std::to_string(times.together) + " of " + std::to_string(typed.size()) +
-             " keys not timed: read together with the key before or after (the program was "
-             "not scheduled within the pause)");
+             " keys not timed: read together with the next key, whose bytes came before "
+             "the pseudo-terminal had woken the program for the first");
   return table;
 }
 
