@@ -6,6 +6,7 @@
 //   x  throws an exception nobody catches
 //   w  reports the terminal size    c  runs the shell command given by --command
 //   p  reports its process id
+//   z  works on it longer than the lone-Escape timeout, as a slow screen would
 // Options: --poll waits with key tests (kbhit) instead of key reads;
 // --command CMD names the command for c, run as the program /bin/sh -c CMD;
 // --defer runs it with termination deferred, then honours what came meanwhile.
@@ -17,8 +18,10 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "conio.h"
+#include "keys.h"
 #include "kit.h"
 #include "terminal.h"
 
@@ -108,6 +111,9 @@ bool act(int code, Terminal& terminal, const Options& options) {
       break;
     case 'p':
       report("pid %d", static_cast<int>(::getpid()));
+      break;
+    case 'z':
+      std::this_thread::sleep_for(tavelin::KeyDecoder::kEscapeTimeout * 2);
       break;
     default:
       break;

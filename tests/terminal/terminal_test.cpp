@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "keys.h"
 #include "pty_session.h"
 #include "vterm_screen.h"
 
@@ -285,6 +286,32 @@ TEST(Terminal, TypedBytesArriveAsPcKeyCodes) {
     }
   }
   run.probe.type("q");
+  EXPECT_EQ(run.probe.await_exit(), 0);
+}
+
+// More bytes than the decoder has room for stay in the kernel until it has
+// read what it took; a key cut at that boundary goes on however long the
+// program worked meanwhile (the probe's z outlasts the Escape timeout).
+TEST(Terminal, KeysLeftWaitingForRoomAreNotCutByTheEscapeTimeout) {
+  constexpr int kRounds = 10;
+  constexpr int kDownsPerRound = 20;
+  std::string burst;
+  for (int round = 0; round < kRounds; ++round) {
+    burst += 'z';
+    for (int i = 0; i < kDownsPerRound; ++i) burst += "\x1b[B";
+  }
+  ASSERT_GT(burst.size(), 2 * KeyDecoder::kQueueLimit);
+  Running run;
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  run.probe.type(burst + "q");
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(run.probe.await_report("key"), "key 122");
+    for (int i = 0; i < kDownsPerRound; ++i) {
+      ASSERT_EQ(run.probe.await_report("key"), "key 0");
+      ASSERT_EQ(run.probe.await_report("key"), "key 80");
+    }
+  }
   EXPECT_EQ(run.probe.await_exit(), 0);
 }
 
