@@ -10,13 +10,13 @@ testing::PtyOptions options_for(const std::filesystem::path& program,
                                 const std::filesystem::path& directory,
                                 std::vector<std::string> environment) {
   testing::PtyOptions options;
-  options.environment = std::move(environment);
   options.program = program.string();
   options.directory = directory.string();
   options.streams_on_terminal = true;  // as when a shell starts it
   // The figures are for an xterm in a UTF-8 locale, wherever the bench runs
   // (a terminal type the ncurses peer can look up too).
   options.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR"};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
   return options;
 }
 
