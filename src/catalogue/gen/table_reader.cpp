@@ -107,14 +107,15 @@ class Reader {
     const std::string_view value = gap == std::string_view::npos ? "" : trimmed(text.substr(gap));
     const auto* known = std::find(kKeys.begin(), kKeys.end(), key);
     if (known == kKeys.end()) {
-      problem(number, "\"" + std::string(key) +
-                          "\" is not a header line (brand, column, row, listed) or a table row");
+      problem(number,
+              quoted(key) + " is not a header line (brand, column, row, listed) or a table row");
       return;
     }
     int& seen_at = key_lines_[static_cast<std::size_t>(known - kKeys.begin())];
     if (seen_at != 0) {
-      problem(number, "the \"" + std::string(key) + "\" line is already given on line " +
-                          std::to_string(seen_at));
+      problem(number,
+              std::string("the ").append(quoted(key)).append(" line is already given on line ") +
+                  std::to_string(seen_at));
       return;
     }
     seen_at = number;
@@ -128,7 +129,9 @@ class Reader {
   std::string missing_keys() const {
     std::string missing;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
-      if (key_lines_[i] == 0) missing += " \"" + std::string(kKeys[i]) + "\"";
+      if (key_lines_[i] != 0) continue;
+      missing += ' ';
+      missing += quoted(kKeys[i]);
     }
     return missing;
   }

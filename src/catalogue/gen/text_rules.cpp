@@ -74,11 +74,18 @@ bool has_form(Value kind, std::string_view text) {
   return false;
 }
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 }  // namespace
+
+// Built by appending: g++ 12 at -O3 warns a falsely overlapping copy
+// (-Wrestrict) on the `"\"" + std::string(text)` form.
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
 
 std::optional<int> character_count(std::string_view text) {
   int count = 0;

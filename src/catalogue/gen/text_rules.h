@@ -14,6 +14,9 @@ namespace tavelin::tablegen {
 // number of screen cells it takes; nothing when the bytes are not UTF-8.
 std::optional<int> character_count(std::string_view text);
 
+// The text in double quotes, as the problem messages name a text.
+std::string quoted(std::string_view text);
+
 // A name is printable ASCII or the dotless "ı". The per-cent sign is refused
 // because the screens write every text as the format of a formatted write,
 // and '|' because it separates the cells of a table row.
