@@ -4,13 +4,15 @@
 #include <string>
 
 #include "charset.h"
+#include "command_line.h"
 #include "conio.h"
 #include "posix_platform.h"
 #include "program.h"
 #include "terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace tavelin;
+  if (const auto status = serve_command_line(argc, argv)) return *status;
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = Terminal::open(konsol());

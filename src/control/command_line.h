@@ -1,0 +1,22 @@
+// The command line: GNU-style options that are answered without a terminal.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+
+namespace tavelin {
+
+// Acts on --help, --version and --list, and on a command line it cannot
+// use (usage on standard error). Returns the exit status when the command
+// line has been answered here, or nothing when the program is to run on the
+// terminal, which is when there are no arguments.
+std::optional<int> serve_command_line(int argc, char** argv);
+
+// The catalogue as tab-separated lines: a header line, then one line per
+// listed model with the brand, the model and the six data-sheet values. The
+// names lose their dot fill and the values their space fill; a value not
+// given is an empty field. The dotless ı is written in UTF-8 when `utf8`,
+// else as a plain i.
+void write_catalogue(std::ostream& out, bool utf8);
+
+}  // namespace tavelin
