@@ -89,7 +89,7 @@ struct Menu {
 };
 
 Ekran model_listesine(int sayi, int k) {
-  return {Ekran::Tur::model_listesi, sayi, k, listed_count(sayi, k)};
+  return ModelListesi{sayi, k, listed_count(sayi, k)};
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ Ekran pul(int a1, int maxy, int a2) {
     Menu::saat_yoklamasi();
     for (bool yeni_gecis = false; !yeni_gecis;) {
       int tus = getch();
-      if (tus == kEscape) return {Ekran::Tur::kapanis, 0, 0, 0};
+      if (tus == kEscape) return Kapanis{};
       if (tus == kEnter) {
         renk(11, 10);
         clrscr();

@@ -66,7 +66,7 @@ Ekran cikis() {
   clrscr();
   renk(9, 15);
   marka_sutunlari();
-  return {Ekran::Tur::marka_menusu, 1, 11, 0};
+  return MarkaMenusu{};
 }
 
 Ekran model_listesi(int a1, int a2, int maxy) {

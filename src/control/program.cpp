@@ -40,31 +40,27 @@ bool dosya_testi() {
   return true;
 }
 
-Ekran calistir(const Ekran& e) {
-  switch (e.a) {
+// The browser routine of the brand's column.
+Ekran calistir(const ModelListesi& e) {
+  switch (e.a1) {
     case 1:
-      return pul1(e.a, e.b, e.c);
+      return pul1(e.a1, e.a2, e.maxy);
     case 2:
-      return pul2(e.a, e.b, e.c);
+      return pul2(e.a1, e.a2, e.maxy);
     default:
-      return pul3(e.a, e.b, e.c);
+      return pul3(e.a1, e.a2, e.maxy);
   }
 }
 
 void kontrol_dongusu(Ekran ekran) {
-  for (;;) {
-    switch (ekran.tur) {
-      case Ekran::Tur::marka_menusu:
-        ekran = pul(ekran.a, ekran.b, ekran.c);
-        break;
-      case Ekran::Tur::model_listesi:
-        ekran = calistir(ekran);
-        break;
-      case Ekran::Tur::kapanis:
-        kapanis();
-        return;
+  while (!std::holds_alternative<Kapanis>(ekran)) {
+    if (const auto* giris = std::get_if<MarkaMenusu>(&ekran)) {
+      ekran = pul(*giris);
+    } else {
+      ekran = calistir(std::get<ModelListesi>(ekran));
     }
   }
+  kapanis();
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ int tavelin_main() {
   yardimci_calistir("tav1.dat");
   doldur();
   ilk_ekran();
-  kontrol_dongusu({Ekran::Tur::marka_menusu, 1, 11, 0});
+  kontrol_dongusu(MarkaMenusu{});
   return 0;
 }
 

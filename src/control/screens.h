@@ -3,17 +3,42 @@
 // calls another and going back and forth costs nothing that adds up.
 #pragma once
 
+#include <variant>
+
 namespace tavelin {
 
-struct Ekran {
-  enum class Tur { marka_menusu, model_listesi, kapanis };
-  Tur tur;
-  // Brand menu: pul(a1, maxy, a2). Model browser: pul1/2/3(a1, a2, maxy).
-  int a, b, c;
+// The brand menu with the highlight in brand column `a1`, `maxy` entries per
+// column, showing slot `a2` of the catalogue (the brand names). Start-up
+// and the way back from a browser both enter it so.
+struct MarkaMenusu {
+  int a1 = 1;
+  int maxy = 11;
+  int a2 = 0;
+  friend bool operator==(const MarkaMenusu&, const MarkaMenusu&) = default;
 };
+
+// The model browser of the brand in column `a1`, row `a2`, listing `maxy`
+// models.
+struct ModelListesi {
+  int a1 = 1;
+  int a2 = 1;
+  int maxy = 1;
+  friend bool operator==(const ModelListesi&, const ModelListesi&) = default;
+};
+
+// The shutdown sequence, which ends the program.
+struct Kapanis {
+  friend bool operator==(const Kapanis&, const Kapanis&) = default;
+};
+
+// The next screen to run, with its entry arguments.
+using Ekran = std::variant<MarkaMenusu, ModelListesi, Kapanis>;
 
 // The brand menu: brand column a1, maxy entries per column, slot a2.
 Ekran pul(int a1, int maxy, int a2);
+inline Ekran pul(const MarkaMenusu& e) {
+  return pul(e.a1, e.maxy, e.a2);
+}
 // The model browser of brand (a1, a2), listing maxy models. One routine
 // serves all three brand columns.
 Ekran pul1(int a1, int a2, int maxy);

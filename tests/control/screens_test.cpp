@@ -68,14 +68,14 @@ class BrandMenu : public ScreenTest {
   std::optional<Ekran> run(std::initializer_list<int> keys) {
     ilk_ekran();
     dev.keys(keys);
-    return until_next([] { return pul(1, 11, 0); });
+    return until_next([] { return pul(MarkaMenusu{}); });
   }
 };
 
 TEST_F(BrandMenu, FirstScreenAndEntry) {
   ilk_ekran();
   testing::expect_golden(c(), "first_screen");
-  EXPECT_FALSE(until_next([] { return pul(1, 11, 0); }));
+  EXPECT_FALSE(until_next([] { return pul(MarkaMenusu{}); }));
   testing::expect_golden(c(), "brand_menu");
   EXPECT_EQ(beeps(), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(BrandMenu, KeyTable) {
     Reset();
     ilk_ekran();
     for (int key : k.keys) dev.keys({key});
-    EXPECT_FALSE(until_next([] { return pul(1, 11, 0); }));
+    EXPECT_FALSE(until_next([] { return pul(MarkaMenusu{}); }));
     EXPECT_EQ(brand_highlights(c()), std::vector<Position>{k.highlight});
     EXPECT_EQ(beeps(), k.beeps);
     EXPECT_EQ(dev.tones, std::vector<unsigned>(static_cast<std::size_t>(k.beeps), 500u));
@@ -122,7 +122,7 @@ TEST_F(BrandMenu, KeyTable) {
 TEST_F(BrandMenu, IgnoredKeyLeavesTheClockStill) {
   ilk_ekran();
   dev.script({dev.pause(2), dev.key(0), dev.key(75), dev.pause(3), dev.key('x')});
-  EXPECT_FALSE(until_next([] { return pul(1, 11, 0); }));
+  EXPECT_FALSE(until_next([] { return pul(MarkaMenusu{}); }));
   // The clock ran through the pause before the first key, then stood still.
   EXPECT_EQ(text_from(c(), 20, 1, 8), "9:5:9   ");
   EXPECT_EQ(dev.waits, 2);
@@ -132,7 +132,7 @@ TEST_F(BrandMenu, IgnoredKeyLeavesTheClockStill) {
 TEST_F(BrandMenu, ClockFollowsTheSecondsWhileWaiting) {
   ilk_ekran();
   dev.script({dev.pause(1), dev.key(0), dev.key(80)});
-  EXPECT_FALSE(until_next([] { return pul(1, 11, 0); }));
+  EXPECT_FALSE(until_next([] { return pul(MarkaMenusu{}); }));
   // One wait per second: the menu does not poll flat out.
   EXPECT_EQ(dev.waits, 2);
   EXPECT_EQ(text_from(c(), 15, 1, 13), "Saat:9:5:8   ");
@@ -152,23 +152,20 @@ TEST_F(BrandMenu, ColumnChangeRemovesTheOldHighlight) {
 TEST_F(BrandMenu, EnterOpensTheBrowserOfTheHighlightedBrand) {
   const auto next = run({0, 77, 0, 80, 0, 80, 0, 80, 13});
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->tur, Ekran::Tur::model_listesi);
-  EXPECT_EQ(next->a, 2);
-  EXPECT_EQ(next->b, 4);
-  EXPECT_EQ(next->c, listed_count(2, 4));
+  EXPECT_EQ(*next, Ekran(ModelListesi{2, 4, listed_count(2, 4)}));
   for (const Cell& cell : c().cells()) ASSERT_EQ(cell, (Cell{' ', attribute(11, 10)}));
 }
 
 TEST_F(BrandMenu, EscapeRunsTheShutdown) {
   const auto next = run({0, 77, 0, 80, 27});
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->tur, Ekran::Tur::kapanis);
+  EXPECT_EQ(*next, Ekran(Kapanis{}));
 }
 
 TEST_F(BrandMenu, CtrlCDuringTheClockPollIsTheBreakKey) {
   ilk_ekran();
   dev.keys({3});
-  EXPECT_THROW(pul(1, 11, 0), BreakKey);
+  EXPECT_THROW(pul(MarkaMenusu{}), BreakKey);
 }
 
 class Browser : public ScreenTest {
@@ -247,9 +244,9 @@ TEST_F(Browser, NextModelReplacesTheValuesInPlace) {
 TEST_F(Browser, EscapeGoesBackToTheBrandMenu) {
   const auto next = open(2, 9, {0, 80, 27});
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->tur, Ekran::Tur::marka_menusu);
-  EXPECT_EQ((std::vector<int>{next->a, next->b, next->c}), (std::vector<int>{1, 11, 0}));
-  EXPECT_FALSE(until_next([&] { return pul(next->a, next->b, next->c); }));
+  // The same entry as at start-up: column 1, 11 rows, the brand names.
+  EXPECT_EQ(*next, Ekran(MarkaMenusu{1, 11, 0}));
+  EXPECT_FALSE(until_next([&] { return pul(std::get<MarkaMenusu>(*next)); }));
   testing::expect_golden(c(), "after_browser");
 }
 
