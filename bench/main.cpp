@@ -44,7 +44,7 @@ constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300};
 const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick]\n"
     "  --markdown  print the tables as Markdown\n"
-    "  --quick     small counts, to try the bench out (not the published figures)\n";
+    "  --quick     small counts, to try the bench out (not the figures in the README)\n";
 
 std::string processor_name() {
   std::ifstream in("/proc/cpuinfo");

@@ -25,7 +25,8 @@ struct Menu {
 
   void yaz(int sutun, int satir) const { cprintf("%s", menu[sutun][satir][a2]); }
 
-  // Steps 6 to 9: beep, the column, the highlight, the clock caption.
+  // One pass: the beep, the current column in white on blue, its highlighted
+  // row in white on red, the clock's caption.
   void gecis() const {
     renk(9, 15);
     ses();
@@ -60,10 +61,24 @@ struct Menu {
     x = sutun_x(sayi);
   }
 
-  // The rows of the key table below the prefix, in their order; true when
-  // the highlight moved.
+  // Acts on a key code read after the prefix 0, or on a plain key of the
+  // same code (H, K, M, P); true when the highlight moved. Escape and Enter
+  // act only as a first code, in pul. The keys, tested in this order:
+  //
+  //   key     when           the highlight
+  //   Right   column 1       to column 2, same row
+  //   Right   column 2       to column 3, same row
+  //   Left    column 3       to column 2, same row
+  //   Left    column 2       to column 1, same row
+  //   Up      row 1          to the last row (wraps)
+  //   Down    the last row   to row 1 (wraps)
+  //   Up      any other row  one row up
+  //   Down    any other row  one row down
+  //   other   -              stays: no redraw, no beep, no clock
+  //
+  // Left in column 1 and Right in column 3 are "other" keys.
   bool hareket(int tus) {
-    // Rows with the same action stay apart, as in the table.
+    // One branch per row above, so two rows with the same action stay two.
     // NOLINTNEXTLINE(bugprone-branch-clone)
     if (tus == kSag && sayi == 1) {
       sutun_degistir(2);

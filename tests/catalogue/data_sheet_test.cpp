@@ -1,5 +1,5 @@
-// The data sheets: the printed ones exactly as printed, every value in one of
-// its forms, and the figures of the whole set.
+// The data sheets: five brands value by value, every value in one of its
+// forms, and the figures of the whole set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +15,13 @@
 namespace tavelin {
 namespace {
 
-struct PrintedSheet {
+struct KnownSheet {
   int column, row, model;
   DataSheet values;
 };
 
-// ALEKO, ALFA ROMEO, CHRYSLER, HONDA and PORSCHE as their sheets are printed.
-constexpr PrintedSheet kPrinted[] = {
+// Every sheet of ALEKO, ALFA ROMEO, CHRYSLER, HONDA and PORSCHE, in full.
+constexpr KnownSheet kFiveBrands[] = {
     {1, 1, 1, {"1600", "4   ", "78  ", "1070", "6.1 ", "9.4 "}},
     {1, 2, 1, {"1596", "4   ", "103 ", "1140", "6.1 ", "10.0"}},
     {1, 2, 2, {"1712", "4   ", "129 ", "1190", "6.3 ", "10.8"}},
@@ -72,8 +72,8 @@ constexpr PrintedSheet kPrinted[] = {
     {2, 11, 13, {"4898", "8   ", "330 ", "1580", "9.7 ", "21.9"}},
 };
 
-TEST(DataSheets, PrintedSheetsAreStoredAsPrinted) {
-  for (const PrintedSheet& p : kPrinted) {
+TEST(DataSheets, FiveBrandsHoldTheirSheetsValueByValue) {
+  for (const KnownSheet& p : kFiveBrands) {
     const std::optional<DataSheet> sheet = data_sheet(p.column, p.row, p.model);
     ASSERT_TRUE(sheet.has_value()) << p.column << "/" << p.row << " model " << p.model;
     EXPECT_EQ(*sheet, p.values) << p.column << "/" << p.row << " model " << p.model;

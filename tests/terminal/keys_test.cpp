@@ -222,7 +222,7 @@ const Case kNoKeys[] = {
     {"APC", esc("_data") + esc("\\"), {}},
 };
 
-// The kilo row: a sequence that is no key leaves the keys after it whole.
+// A sequence that is no key leaves the keys after it whole.
 TEST(KeyDecoder, SequencesThatAreNoKeyLeaveTheKeysAfterThem) {
   for (const Case& c : kNoKeys) {
     EXPECT_EQ(decode_at_once(c.bytes), Keys{}) << c.what;
