@@ -13,7 +13,7 @@
 
 namespace tavelin {
 
-inline constexpr std::size_t kImageBytes = 2 * kColumns * kRows;
+inline constexpr std::size_t kImageBytes = std::size_t{2} * kColumns * kRows;
 
 // A screen image file that cannot be shown. The message names the file.
 class ImageFileError : public std::runtime_error {

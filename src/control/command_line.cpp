@@ -141,7 +141,7 @@ std::optional<int> serve_command_line(int argc, char** argv) {
   opterr = 0;  // the messages below say it in the program's words
   optind = 0;  // a fresh scan, also when called more than once
   bool list = false;
-  for (int c; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  for (int c = 0; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
     switch (c) {
       case kHelpOption:
         std::cout << kUsage << kHelp;

@@ -31,9 +31,9 @@ TEST(ScreenImage, HoldsCodeThenAttributeForEachCellRowByRow) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
   EXPECT_EQ(byte(0), cells[0].code);
   EXPECT_EQ(byte(1), cells[0].attr);
-  EXPECT_EQ(byte(2 * 79 + 1), cells[79].attr);  // (80, 1)
-  EXPECT_EQ(byte(2 * 80), cells[80].code);      // (1, 2)
-  EXPECT_EQ(byte(3999), cells[1999].attr);      // (80, 25)
+  EXPECT_EQ(byte(2 * 79 + 1), cells[79].attr);           // (80, 1)
+  EXPECT_EQ(byte(std::size_t{2} * 80), cells[80].code);  // (1, 2)
+  EXPECT_EQ(byte(3999), cells[1999].attr);               // (80, 25)
   EXPECT_EQ(decode_image(bytes), cells);
 }
 

@@ -27,8 +27,6 @@
 #error "TAVELIN_VERSION must give the program's version"
 #endif
 
-extern char** environ;
-
 namespace tavelin {
 namespace {
 
@@ -78,10 +76,12 @@ Outcome run_program(const std::vector<std::string>& args, const std::string& loc
   std::vector<std::string> words = {TAVELIN_PROGRAM};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::vector<std::string> env_words = {"LC_ALL=" + locale, "TERM=xterm"};
   std::vector<char*> envp;
+  envp.reserve(env_words.size() + 1);
   for (auto& w : env_words) envp.push_back(w.data());
   envp.push_back(nullptr);
 

@@ -18,18 +18,30 @@ namespace tavelin::testing {
 // One letter per colour pair the program shows; '?' for any other.
 inline char colour_key(std::uint8_t attr) {
   switch (attr & 0x7F) {
-    case 0x07: return '.';  // light grey on black
-    case 0x4F: return 'r';  // white on red
-    case 0x1F: return 'b';  // white on blue
-    case 0x30: return 'k';  // black on cyan
-    case 0x31: return 'u';  // blue on cyan
-    case 0x35: return 'm';  // magenta on cyan
-    case 0x37: return 'g';  // light grey on cyan
-    case 0x39: return 'l';  // light blue on cyan
-    case 0x3A: return 'G';  // light green on cyan
-    case 0x3C: return 'R';  // light red on cyan
-    case 0x3F: return 'w';  // white on cyan
-    default: return '?';
+    case 0x07:
+      return '.';  // light grey on black
+    case 0x4F:
+      return 'r';  // white on red
+    case 0x1F:
+      return 'b';  // white on blue
+    case 0x30:
+      return 'k';  // black on cyan
+    case 0x31:
+      return 'u';  // blue on cyan
+    case 0x35:
+      return 'm';  // magenta on cyan
+    case 0x37:
+      return 'g';  // light grey on cyan
+    case 0x39:
+      return 'l';  // light blue on cyan
+    case 0x3A:
+      return 'G';  // light green on cyan
+    case 0x3C:
+      return 'R';  // light red on cyan
+    case 0x3F:
+      return 'w';  // white on cyan
+    default:
+      return '?';
   }
 }
 
