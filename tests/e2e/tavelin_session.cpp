@@ -38,12 +38,20 @@ std::string TempDir::operator/(std::string_view name) const {
   return path_ + "/" + std::string(name);
 }
 
+// The environment variable TAVELIN_E2E_PREFIX points the tests at another
+// installation of the same layout, such as an unpacked package's /usr.
 std::string installed(std::string_view relative) {
-  return std::string(TAVELIN_E2E_PREFIX) + "/" + std::string(relative);
+  const char* other = std::getenv("TAVELIN_E2E_PREFIX");
+  const std::string prefix = other != nullptr && *other != '\0' ? other : TAVELIN_E2E_PREFIX;
+  return prefix + "/" + std::string(relative);
+}
+
+std::string installed_companion(std::string_view name) {
+  return installed(TAVELIN_E2E_COMPANION_DIR "/" + std::string(name));
 }
 
 Cells installed_image(std::string_view name) {
-  return load_image(installed("share/tavelin/" + std::string(name)));
+  return load_image(installed_companion(name));
 }
 
 namespace {
@@ -94,7 +102,7 @@ std::string installed_data() {
 
 PtyOptions program_in(const std::string& directory, const TempDir& home) {
   PtyOptions options;
-  options.program = installed("libexec/tavelin/tavelin");
+  options.program = installed(TAVELIN_E2E_PROGRAM_DIR "/tavelin");
   options.environment = home_environment(home);
   options.directory = directory;
   options.streams_on_terminal = true;
@@ -103,7 +111,7 @@ PtyOptions program_in(const std::string& directory, const TempDir& home) {
 
 void copy_companions(const std::string& directory, std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    fs::copy_file(installed("share/tavelin/" + std::string(name)), directory + "/" + name,
+    fs::copy_file(installed_companion(name), directory + "/" + name,
                   fs::copy_options::overwrite_existing);
   }
 }

@@ -54,7 +54,9 @@ class TempDir {
 
 // A file of the installation, by its path below the prefix.
 std::string installed(std::string_view relative);
-// A screen image of the installation (share/tavelin/<name>).
+// An installed companion file, by its name.
+std::string installed_companion(std::string_view name);
+// A screen image of the installation, by its file name.
 Cells installed_image(std::string_view name);
 
 // The installed command `tavelin`, started in a home of its own inside
