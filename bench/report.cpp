@@ -8,7 +8,10 @@ namespace tavelin::bench {
 namespace {
 
 std::string signed_text(long long n) {
-  return (n > 0 ? "+" : "") + std::to_string(n);
+  // Appended: g++ 12 at -O3 reports a false -Wrestrict on "+" + string.
+  std::string text = n > 0 ? "+" : "";
+  text += std::to_string(n);
+  return text;
 }
 
 std::vector<std::string> growth_row(const std::string& what, long long before, long long after) {

@@ -117,8 +117,11 @@ TEST(CatalogueCheck, EveryPlaceHoldsOneBrand) {
   std::vector<BrandTable> tables;
   for (int column = 1; column <= kColumns; ++column) {
     for (int row = 1; row <= kRows; ++row) {
-      tables.push_back(
-          {"t" + std::to_string(column) + std::to_string(row), "", column, row, 1, {}});
+      // Appended: g++ 12 at -O3 reports a false -Wrestrict on "t" + string.
+      std::string name = "t";
+      name += std::to_string(column);
+      name += std::to_string(row);
+      tables.push_back({name, "", column, row, 1, {}});
     }
   }
   EXPECT_TRUE(placement_problems(tables).empty());

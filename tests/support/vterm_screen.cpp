@@ -99,7 +99,14 @@ std::string describe(const ShownCell& cell) {
 }
 
 std::string position_name(Position at) {
-  return "(" + std::to_string(at.column) + ", " + std::to_string(at.row) + ")";
+  // Appended, not concatenated from a literal: g++ 12 at -O3 reports a false
+  // overlap (-Wrestrict) on `"(" + std::to_string(…)`.
+  std::string name = "(";
+  name += std::to_string(at.column);
+  name += ", ";
+  name += std::to_string(at.row);
+  name += ')';
+  return name;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ constexpr int kNoPc = KeyDecoder::kNoPcCode;
 const Time t0 = Time{} + 1h;
 
 std::string esc(std::string_view rest) {
-  return "\x1b" + std::string(rest);
+  std::string bytes = "\x1b";  // appended: see -Wrestrict in vterm_screen.cpp
+  bytes += rest;
+  return bytes;
 }
 
 Keys drain(KeyDecoder& d) {
@@ -270,7 +272,7 @@ TEST(KeyDecoder, TimeoutCountsFromTheLastByte) {
 TEST(KeyDecoder, NoDeadlineWithoutAPartialSequence) {
   KeyDecoder d;
   EXPECT_EQ(d.deadline(), std::nullopt);
-  d.feed("a" + esc("[A"), t0);
+  d.feed("a\x1b[A", t0);
   EXPECT_EQ(d.deadline(), std::nullopt);
   d.feed("\xc4", t0);  // half a UTF-8 character waits too
   EXPECT_EQ(d.deadline(), t0 + KeyDecoder::kEscapeTimeout);
