@@ -38,6 +38,7 @@ constexpr const char* kHelp =
     "  arrow keys  move the highlight (Up and Down wrap around)\n"
     "  Enter       open the highlighted brand's models\n"
     "  Escape      back to the brand menu; in the brand menu, end the program\n"
+    "  Ctrl-C      while the brand menu's clock runs, end the program at once\n"
     "\n"
     "Files:\n"
     "  tav1.dat, tav2.dat, tav3.dat  the title screen, the program that shows\n"
