@@ -74,7 +74,9 @@ void append_sgr(std::string& out, std::string_view sequence, std::size_t joinabl
   std::string_view before;
   if (sgr_parameters(sequence, added) && last != std::string::npos && last >= joinable_from &&
       sgr_parameters(std::string_view(out).substr(last), before)) {
-    if (before.empty()) out.insert(out.size() - 1, "0");
+    // One character, not the text "0": g++ 12 at -O3 reports a false
+    // overlap (-Wrestrict) on inserting a literal.
+    if (before.empty()) out.insert(out.size() - 1, 1, '0');
     out.back() = ';';
     out += added.empty() ? std::string_view("0") : added;
     out += 'm';

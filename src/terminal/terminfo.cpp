@@ -213,8 +213,14 @@ Lookup set_up(std::string_view term, std::string& used) {
 
 TerminalEntry refused(std::string_view term, std::string_view why) {
   TerminalEntry entry;
-  entry.refusal = "\"" + std::string(term) + "\" uçbirimi " + std::string(why) +
-                  "; tavelin'i tam ekran bir uçbirimde çalıştırın";
+  // Appended: g++ 12 at -O3 reports a false overlap (-Wrestrict) on a
+  // literal followed by `+ std::string(…)`.
+  std::string& text = entry.refusal;
+  text = '"';
+  text += term;
+  text += "\" uçbirimi ";
+  text += why;
+  text += "; tavelin'i tam ekran bir uçbirimde çalıştırın";
   return entry;
 }
 

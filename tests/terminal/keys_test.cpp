@@ -330,7 +330,7 @@ TEST(KeyDecoder, LettersInTheTerminalsSet) {
   const SetCase cases[] = {
       {"latin-5 letters", "ISO-8859-9", "\xfe\xfd\xdd\xf0\xe7", {0x9F, 0x8D, 0x98, 0xA7, 0x87}},
       {"latin-5 sign code page 857 lacks", "ISO-8859-9", "\xa4", {0xCF}},
-      {"latin-5 arrow after a letter", "ISO-8859-9", "\xfe" + esc("[B"), {0x9F, 0, 80}},
+      {"latin-5 arrow after a letter", "ISO-8859-9", "\xfe\x1b[B", {0x9F, 0, 80}},
       {"latin-1 letter latin-5 lacks", "ISO-8859-1", "\xfe", {'?'}},
       {"ASCII terminal, high byte",
        "ANSI_X3.4-1968",
