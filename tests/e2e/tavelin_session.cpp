@@ -97,7 +97,7 @@ PtyOptions installed_command(const TempDir& home) {
 }
 
 std::string installed_data() {
-  return installed("share/tavelin");
+  return installed(TAVELIN_E2E_COMPANION_DIR);
 }
 
 PtyOptions program_in(const std::string& directory, const TempDir& home) {

@@ -124,8 +124,6 @@ bool act(int code, Terminal& terminal, const Options& options) {
 }  // namespace
 
 // The x key lets an exception escape on purpose.
-// One of the ways out the tests take is an exception that nothing catches.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const Options options = parse(argc, argv);
   std::unique_ptr<Terminal> terminal;
