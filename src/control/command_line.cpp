@@ -1,16 +1,13 @@
 #include "command_line.h"
 
 #include <getopt.h>
-#include <langinfo.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 
 #include "catalogue.h"
-#include "cp857.h"
 
 #ifndef TAVELIN_VERSION
 #error "TAVELIN_VERSION must give the program's version"
@@ -66,34 +63,11 @@ std::string_view without_fill(std::string_view text, char fill) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-// The catalogue's names are ASCII but for the dotless ı.
-void write_name(std::ostream& out, std::string_view name, bool utf8) {
-  if (utf8) {
-    out << name;
-    return;
-  }
-  while (!name.empty()) {
-    const Utf8Step step = decode_utf8(name);
-    const auto length = static_cast<std::size_t>(step.length > 0 ? step.length : 1);
-    if (length == 1) {
-      out << name.front();
-    } else {
-      out << (step.ch == U'ı' ? 'i' : '?');
-    }
-    name.remove_prefix(length);
-  }
-}
-
 void write_sheet(std::ostream& out, const DataSheet& sheet) {
   for (const std::string_view value : sheet) {
     out << '\t';
     if (value != "----") out << without_fill(value, ' ');
   }
-}
-
-bool locale_is_utf8() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 // Flushes what was written; when it could not all go out, says so and gives
@@ -120,16 +94,15 @@ int usage_error(const std::string& problem) {
 
 }  // namespace
 
-void write_catalogue(std::ostream& out, bool utf8) {
+void write_catalogue(std::ostream& out, const Charset& charset) {
   doldur();
   out << "brand\tmodel\tcc\tcyl\thp\tkg\t90 km/h\ttown\n";
   for (int column = 1; column <= kBrandColumns; ++column) {
     for (int row = 1; row <= kBrandRows; ++row) {
       const std::string_view brand = without_fill(menu[column][row][0], '.');
       for (int model = 1; model <= listed_count(column, row); ++model) {
-        write_name(out, brand, utf8);
-        out << '\t';
-        write_name(out, without_fill(menu[column][row][model], '.'), utf8);
+        out << encode_text(brand, charset) << '\t'
+            << encode_text(without_fill(menu[column][row][model], '.'), charset);
         write_sheet(out, *data_sheet(column, row, model));
         out << '\n';
       }
@@ -159,7 +132,7 @@ std::optional<int> serve_command_line(int argc, char** argv) {
   }
   if (optind < argc) return usage_error(std::string("unexpected argument '") + argv[optind] + "'");
   if (!list) return std::nullopt;  // only "--": the program as without arguments
-  write_catalogue(std::cout, locale_is_utf8());
+  write_catalogue(std::cout, locale_charset());
   return finish_output(std::cout);
 }
 

@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <optional>
 
+#include "charset.h"
+
 namespace tavelin {
 
 // Acts on --help, --version and --list, and on a command line it cannot
@@ -15,8 +17,8 @@ std::optional<int> serve_command_line(int argc, char** argv);
 // The catalogue as tab-separated lines: a header line, then one line per
 // listed model with the brand, the model and the six data-sheet values. The
 // names lose their dot fill and the values their space fill; a value not
-// given is an empty field. The dotless ı is written in UTF-8 when `utf8`,
-// else as a plain i.
-void write_catalogue(std::ostream& out, bool utf8);
+// given is an empty field. The texts are written in `charset`: the dotless ı
+// as that set has it, or as a plain i where it lacks it.
+void write_catalogue(std::ostream& out, const Charset& charset);
 
 }  // namespace tavelin

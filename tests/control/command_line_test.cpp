@@ -176,12 +176,15 @@ TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
   const Outcome plain = run_program({"--list"}, "C");
   EXPECT_NE(utf8.out.find("\tTERRA CT (Kapalı)\t"), std::string::npos);
   EXPECT_NE(plain.out.find("\tTERRA CT (Kapali)\t"), std::string::npos);
-  for (const unsigned char ch : plain.out) ASSERT_LT(ch, 0x80) << "only ASCII without UTF-8";
+  for (const unsigned char ch : plain.out) ASSERT_LT(ch, 0x80) << "only ASCII in the C locale";
+  // A Turkish single-byte locale, named even where it is not installed.
+  const Outcome latin5 = run_program({"--list"}, "tr_TR.ISO-8859-9");
+  EXPECT_NE(latin5.out.find("\tTERRA CT (Kapal\xfd)\t"), std::string::npos);
 }
 
-std::vector<std::vector<std::string>> listing(bool utf8) {
+std::vector<std::vector<std::string>> listing(const Charset& charset = utf8_charset()) {
   std::ostringstream out;
-  write_catalogue(out, utf8);
+  write_catalogue(out, charset);
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(out.str());
   for (std::string line; std::getline(in, line);) {
@@ -199,7 +202,7 @@ std::vector<std::vector<std::string>> listing(bool utf8) {
 }
 
 TEST(CatalogueListing, OneLineOfEightFieldsPerListedModelAfterTheHeader) {
-  const auto lines = listing(true);
+  const auto lines = listing();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), (std::vector<std::string>{"brand", "model", "cc", "cyl", "hp", "kg",
                                                      "90 km/h", "town"}));
@@ -213,7 +216,7 @@ TEST(CatalogueListing, OneLineOfEightFieldsPerListedModelAfterTheHeader) {
 }
 
 TEST(CatalogueListing, FillIsDroppedAndValuesNotGivenAreEmpty) {
-  const auto lines = listing(true);
+  const auto lines = listing();
   const std::vector<std::vector<std::string>> expected = {
       {"ALEKO", "ALEKO", "1600", "4", "78", "1070", "6.1", "9.4"},
       {"ALFA ROMEO", "A.ROMEO 145 1.6", "1596", "4", "103", "1140", "6.1", "10.0"},
@@ -233,8 +236,28 @@ TEST(CatalogueListing, FillIsDroppedAndValuesNotGivenAreEmpty) {
   }
 }
 
+TEST(CatalogueListing, TheDotlessIIsWrittenAsTheCharsetHasIt) {
+  struct Spelling {
+    const char* codeset;
+    std::string closed;  // SEAT model 4
+  };
+  const Spelling cases[] = {
+      {"ISO-8859-9", "TERRA CT (Kapal\xfd)"},   // latin-5 has it
+      {"ANSI_X3.4-1968", "TERRA CT (Kapali)"},  // ASCII: the plain letter
+      {"ISO-8859-1", "TERRA CT (Kapali)"},      // latin-1 lacks it
+  };
+  for (const Spelling& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    const auto lines = listing(single_byte_charset(c.codeset));
+    const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& fields) {
+      return fields[0] == "SEAT" && fields[1] == c.closed;
+    });
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST(CatalogueListing, TheBrandsComeInMenuOrder) {
-  const auto lines = listing(true);
+  const auto lines = listing();
   std::vector<std::string> brands;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (brands.empty() || brands.back() != lines[i][0]) brands.push_back(lines[i][0]);
