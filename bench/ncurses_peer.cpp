@@ -1,9 +1,12 @@
 // The start-up peer: a minimal ncurses menu of the same size as TAVELIN's
 // first screen (a frame, 33 entries in three columns on blue, one of them
 // highlighted), painted once, then ended by any key. The bench times it from
-// exec to the end of that first paint, in the same run as TAVELIN.
+// exec to the end of that first paint, in the same run as TAVELIN. Like
+// TAVELIN it reads the locale first, as ncurses asks of its programs (the
+// library takes the character set from it).
 #include <ncurses.h>
 
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -36,6 +39,7 @@ void paint() {
 }  // namespace
 
 int main() {
+  std::setlocale(LC_ALL, "");
   initscr();
   raw();
   noecho();
