@@ -1,7 +1,6 @@
 #include "ending_figures.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -35,19 +34,11 @@ void into_the_menu(PtyProgram& program) {
   }
 }
 
-// Resizes back and forth without reading until the terminal's output is
-// full, then once more, so that the program waits in a write.
+// The terminal stops reading while the program has more to draw, so that
+// the program waits in a write.
 void stall(testing::PtySession& pty) {
-  bool larger = false;
-  const auto resize_again = [&] {
-    larger = !larger;
-    pty.resize(larger ? 100 : 80, larger ? 30 : 25);
-    ::usleep(5000);
-  };
-  for (int i = 0; i < kMostResizes && !pty.output_full(); ++i) resize_again();
-  if (!pty.output_full()) throw std::runtime_error("the terminal's output did not fill");
-  resize_again();
-  ::usleep(20'000);
+  if (!pty.stall_output(kMostResizes))
+    throw std::runtime_error("the terminal's output did not fill");
 }
 
 // Milliseconds from the signal to the program's end.

@@ -13,15 +13,6 @@
 namespace tavelin::e2e {
 namespace {
 
-using keys::repeated;
-
-// The keys that open `brand` from the menu's first brand, where the menu
-// always starts.
-std::string keys_to_open(BrandPlace brand) {
-  return repeated(keys::kRight, brand.column - 1) + repeated(keys::kDown, brand.row - 1) +
-         std::string(keys::kEnter);
-}
-
 class CatalogueWalk : public ::testing::TestWithParam<int> {};
 
 TEST_P(CatalogueWalk, EveryListedModelShowsItsNameAndDataSheet) {

@@ -44,7 +44,7 @@ TEST(KeyBurst, EveryDownOfABurstCountsInAModelBrowser) {
   TempDir home;
   TavelinSession tavelin(installed_command(home));
   ASSERT_TRUE(tavelin.pass_title());
-  tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter));
+  tavelin.type(keys_to_open(bmw));
   ASSERT_TRUE(tavelin.await_browser(bmw, 1));
   int model = 1;
   for (const int downs : kBursts) {

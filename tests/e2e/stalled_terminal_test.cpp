@@ -2,7 +2,6 @@
 // reads) while the program has more to draw: an ending still ends the
 // program at once, by its signal, with the terminal's modes given back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -27,24 +26,12 @@ void PrintTo(const Stalled& c, std::ostream* out) {
 // a few dozen such pictures before it is full.
 constexpr int kMostResizes = 400;
 
-// Resizes the terminal back and forth, reading nothing the program draws,
-// until its output is full and the program's next picture waits to be
-// written; then asks for one more.
+// Reading nothing the program draws until its output is full and the
+// program's next picture waits to be written.
 ::testing::AssertionResult stall(PtySession& pty) {
-  bool larger = false;
-  const auto resize_again = [&] {
-    larger = !larger;
-    pty.resize(larger ? 100 : 80, larger ? 30 : 25);
-    ::usleep(5000);
-  };
-  for (int i = 0; i < kMostResizes && !pty.output_full(); ++i) resize_again();
-  if (!pty.output_full()) {
-    return ::testing::AssertionFailure()
-           << "the output is not full after " << kMostResizes << " resizes";
-  }
-  resize_again();
-  ::usleep(20'000);  // time to start the write that has to wait
-  return ::testing::AssertionSuccess();
+  if (pty.stall_output(kMostResizes)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the output is not full after " << kMostResizes << " resizes";
 }
 
 class EndedWhileTheTerminalIsStalled : public ::testing::TestWithParam<Stalled> {};

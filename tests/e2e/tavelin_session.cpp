@@ -138,6 +138,11 @@ bool file_exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
+std::string keys_to_open(BrandPlace brand) {
+  return keys::repeated(keys::kRight, brand.column - 1) +
+         keys::repeated(keys::kDown, brand.row - 1) + std::string(keys::kEnter);
+}
+
 std::string describe_status(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {

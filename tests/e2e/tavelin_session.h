@@ -78,6 +78,10 @@ std::string directory_listing(const std::string& directory);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// The keys that open `brand` from the menu's first brand, where the menu
+// always starts.
+std::string keys_to_open(BrandPlace brand);
+
 // A readable account of a wait status.
 std::string describe_status(int status);
 // Whether the program has ended with exit status 0, or by signal `signo`.

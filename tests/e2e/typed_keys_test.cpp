@@ -107,7 +107,7 @@ TEST(InertKeys, ChangeNothingInAModelBrowser) {
   TempDir home;
   TavelinSession tavelin(installed_command(home));
   ASSERT_TRUE(tavelin.pass_title());
-  tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter));
+  tavelin.type(keys_to_open(bmw));
   ASSERT_TRUE(tavelin.await_browser(bmw, 1));
   int model = 1;
   for (const TypedKey& key : inert_keys()) {
@@ -199,8 +199,7 @@ TEST(SplitKeys, ReadAsTheKeysTheyAre) {
   int model = 1;
   // BMW's browser with the current model highlighted.
   const auto browser_at_model = [&](TavelinSession& tavelin) {
-    tavelin.type(keys::repeated(keys::kDown, 3) + std::string(keys::kEnter) +
-                 keys::repeated(keys::kDown, model - 1));
+    tavelin.type(keys_to_open(bmw) + keys::repeated(keys::kDown, model - 1));
     return tavelin.await_browser(bmw, model);
   };
   SplitKeyRun run;

@@ -276,6 +276,20 @@ bool PtySession::output_full() const {
   return ::poll(&room, 1, 0) == 0;
 }
 
+bool PtySession::stall_output(int most_resizes) {
+  bool larger = false;
+  const auto resize_again = [&] {
+    larger = !larger;
+    resize(larger ? 100 : 80, larger ? 30 : 25);
+    ::usleep(5000);
+  };
+  for (int i = 0; i < most_resizes && !output_full(); ++i) resize_again();
+  if (!output_full()) return false;
+  resize_again();
+  ::usleep(20'000);
+  return true;
+}
+
 termios PtySession::modes() const {
   termios now{};
   ::tcgetattr(slave_, &now);

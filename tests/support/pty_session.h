@@ -85,6 +85,11 @@ class PtySession {
   // Whether the terminal's output is full: the program's next write to it
   // waits until the test reads what it has drawn.
   bool output_full() const;
+  // Stalls the terminal: resizes it back and forth without reading what the
+  // program draws (each resize makes it repaint) until the output is full,
+  // then once more, and gives the program a moment to start the write that
+  // has to wait. False when the output did not fill within `most_resizes`.
+  bool stall_output(int most_resizes = 400);
 
   // The terminal's modes now, and as they were before the program started.
   termios modes() const;
