@@ -11,10 +11,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console.h"
-#include "devices.h"
-#include "keys.h"
-#include "presenter.h"
+#include "screen/console.h"
+#include "screen/devices.h"
+#include "terminal/keys.h"
+#include "terminal/presenter.h"
 
 namespace tavelin::bench {
 

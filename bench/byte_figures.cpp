@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "key_scripts.h"
 #include "lower_bound.h"
 #include "session.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin::bench {
 namespace {

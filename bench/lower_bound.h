@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "console.h"
+#include "screen/console.h"
 
 namespace tavelin::bench {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "key_scripts.h"
-#include "kit.h"
 #include "pty_program.h"
 #include "run_directory.h"
+#include "screen/kit.h"
 
 namespace tavelin::bench {
 namespace {

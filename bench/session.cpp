@@ -1,9 +1,9 @@
 #include "session.h"
 
-#include "conio.h"
-#include "cp857.h"
-#include "platform.h"
-#include "program.h"
+#include "control/platform.h"
+#include "control/program.h"
+#include "screen/conio.h"
+#include "screen/cp857.h"
 
 namespace tavelin::bench {
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue.h"
-#include "kit.h"
+#include "catalogue/catalogue.h"
 #include "pty_program.h"
 #include "run_directory.h"
+#include "screen/kit.h"
 #include "stats.h"
 #include "typed_keys.h"
 

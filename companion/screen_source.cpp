@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 namespace {

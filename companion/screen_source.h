@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "screen/console.h"
 
 namespace tavelin {
 

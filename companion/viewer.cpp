@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "charset.h"
-#include "conio.h"
+#include "screen/conio.h"
 #include "screen_image.h"
-#include "terminal.h"
+#include "terminal/charset.h"
+#include "terminal/terminal.h"
 
 namespace {
 

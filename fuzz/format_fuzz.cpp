@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "console.h"
-#include "cp857.h"
-#include "format.h"
+#include "screen/console.h"
+#include "screen/cp857.h"
+#include "screen/format.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
+#include "terminal/keys.h"
 
 namespace {
 

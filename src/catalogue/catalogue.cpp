@@ -1,6 +1,6 @@
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
-#include "catalogue_tables.h"
+#include "catalogue/catalogue_tables.h"
 
 namespace tavelin {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace tavelin::catalogue_tables {
 

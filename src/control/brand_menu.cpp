@@ -1,10 +1,10 @@
 // The brand menu: the 33 brands in three columns, a highlight the arrow keys
 // move, the running clock, the date, the memory line and the banner.
-#include "catalogue.h"
-#include "conio.h"
-#include "kit.h"
-#include "platform.h"
-#include "screens.h"
+#include "catalogue/catalogue.h"
+#include "control/platform.h"
+#include "control/screens.h"
+#include "screen/conio.h"
+#include "screen/kit.h"
 
 namespace tavelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "control/command_line.h"
 
 #include <getopt.h>
 
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #ifndef TAVELIN_VERSION
 #error "TAVELIN_VERSION must give the program's version"

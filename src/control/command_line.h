@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "charset.h"
+#include "terminal/charset.h"
 
 namespace tavelin {
 

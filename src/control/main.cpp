@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "charset.h"
-#include "command_line.h"
-#include "conio.h"
-#include "posix_platform.h"
-#include "program.h"
-#include "terminal.h"
+#include "control/command_line.h"
+#include "control/posix_platform.h"
+#include "control/program.h"
+#include "screen/conio.h"
+#include "terminal/charset.h"
+#include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace tavelin;

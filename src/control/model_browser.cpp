@@ -2,10 +2,10 @@
 // of the highlighted model in a framed panel on the right.
 #include <algorithm>
 
-#include "catalogue.h"
-#include "conio.h"
-#include "kit.h"
-#include "screens.h"
+#include "catalogue/catalogue.h"
+#include "control/screens.h"
+#include "screen/conio.h"
+#include "screen/kit.h"
 
 namespace tavelin {
 namespace {

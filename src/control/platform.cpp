@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "control/platform.h"
 
 #include <cassert>
 

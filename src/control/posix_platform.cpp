@@ -1,11 +1,11 @@
-#include "posix_platform.h"
+#include "control/posix_platform.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "conio.h"
-#include "cp857.h"
+#include "screen/conio.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 

@@ -2,9 +2,9 @@
 // the terminal so that it is handed back in its normal mode meanwhile.
 #pragma once
 
-#include "platform.h"
-#include "posix_services.h"
-#include "terminal.h"
+#include "control/platform.h"
+#include "control/posix_services.h"
+#include "terminal/terminal.h"
 
 namespace tavelin {
 

@@ -1,4 +1,4 @@
-#include "posix_services.h"
+#include "control/posix_services.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

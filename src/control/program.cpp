@@ -1,11 +1,11 @@
 // Start-up, the control loop and shutdown.
-#include "program.h"
+#include "control/program.h"
 
-#include "catalogue.h"
-#include "conio.h"
-#include "kit.h"
-#include "platform.h"
-#include "screens.h"
+#include "catalogue/catalogue.h"
+#include "control/platform.h"
+#include "control/screens.h"
+#include "screen/conio.h"
+#include "screen/kit.h"
 
 namespace tavelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "conio.h"
+#include "screen/conio.h"
 
 #include <cassert>
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string_view>
 
-#include "console.h"
-#include "devices.h"
-#include "format.h"
+#include "screen/console.h"
+#include "screen/devices.h"
+#include "screen/format.h"
 
 namespace tavelin {
 

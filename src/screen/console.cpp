@@ -1,4 +1,4 @@
-#include "console.h"
+#include "screen/console.h"
 
 #include <algorithm>
 #include <atomic>

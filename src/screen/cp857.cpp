@@ -1,4 +1,4 @@
-#include "cp857.h"
+#include "screen/cp857.h"
 
 #include <array>
 #include <string_view>

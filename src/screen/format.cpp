@@ -1,9 +1,9 @@
-#include "format.h"
+#include "screen/format.h"
 
 #include <charconv>
 #include <cstddef>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 namespace {

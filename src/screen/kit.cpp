@@ -1,6 +1,6 @@
-#include "kit.h"
+#include "screen/kit.h"
 
-#include "conio.h"
+#include "screen/conio.h"
 
 namespace tavelin {
 

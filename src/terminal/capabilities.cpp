@@ -1,4 +1,4 @@
-#include "capabilities.h"
+#include "terminal/capabilities.h"
 
 #include <algorithm>
 

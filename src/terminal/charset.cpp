@@ -1,4 +1,4 @@
-#include "charset.h"
+#include "terminal/charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "child_program.h"
+#include "terminal/child_program.h"
 
 #include <spawn.h>
 #include <unistd.h>

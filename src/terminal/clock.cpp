@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "terminal/clock.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "devices.h"
+#include "screen/devices.h"
 
 namespace tavelin {
 

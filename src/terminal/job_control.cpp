@@ -1,4 +1,4 @@
-#include "job_control.h"
+#include "terminal/job_control.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "keys.h"
+#include "terminal/keys.h"
 
 #include <utility>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 namespace {

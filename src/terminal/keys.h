@@ -43,7 +43,7 @@
 #include <optional>
 #include <string_view>
 
-#include "charset.h"
+#include "terminal/charset.h"
 
 namespace tavelin {
 

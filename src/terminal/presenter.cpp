@@ -1,11 +1,11 @@
-#include "presenter.h"
+#include "terminal/presenter.h"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "charset.h"
-#include "cp857.h"
+#include "screen/cp857.h"
+#include "terminal/charset.h"
 
 namespace tavelin {
 namespace {

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "capabilities.h"
-#include "charset.h"
-#include "console.h"
+#include "screen/console.h"
+#include "terminal/capabilities.h"
+#include "terminal/charset.h"
 
 namespace tavelin {
 

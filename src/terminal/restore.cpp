@@ -1,4 +1,4 @@
-#include "restore.h"
+#include "terminal/restore.h"
 
 #include <linux/kd.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "signals.h"
+#include "terminal/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "restore.h"
+#include "terminal/restore.h"
 
 namespace tavelin {
 namespace {

@@ -1,9 +1,9 @@
-#include "speaker.h"
+#include "terminal/speaker.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
-#include "restore.h"
+#include "terminal/restore.h"
 
 namespace tavelin {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -14,15 +14,15 @@
 #include <optional>
 #include <utility>
 
-#include "child_program.h"
-#include "clock.h"
-#include "job_control.h"
-#include "keys.h"
-#include "restore.h"
-#include "signals.h"
-#include "speaker.h"
-#include "terminfo.h"
-#include "tty.h"
+#include "terminal/child_program.h"
+#include "terminal/clock.h"
+#include "terminal/job_control.h"
+#include "terminal/keys.h"
+#include "terminal/restore.h"
+#include "terminal/signals.h"
+#include "terminal/speaker.h"
+#include "terminal/terminfo.h"
+#include "terminal/tty.h"
 
 namespace tavelin {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "capabilities.h"
-#include "charset.h"
-#include "console.h"
-#include "devices.h"
-#include "presenter.h"
+#include "screen/console.h"
+#include "screen/devices.h"
+#include "terminal/capabilities.h"
+#include "terminal/charset.h"
+#include "terminal/presenter.h"
 
 namespace tavelin {
 

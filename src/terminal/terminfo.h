@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capabilities.h"
+#include "terminal/capabilities.h"
 
 namespace tavelin {
 

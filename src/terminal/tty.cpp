@@ -1,4 +1,4 @@
-#include "tty.h"
+#include "terminal/tty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "restore.h"
-#include "terminal.h"
+#include "terminal/restore.h"
+#include "terminal/terminal.h"
 
 namespace tavelin {
 namespace {

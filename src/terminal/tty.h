@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "presenter.h"
-#include "restore.h"
+#include "terminal/presenter.h"
+#include "terminal/restore.h"
 
 namespace tavelin {
 

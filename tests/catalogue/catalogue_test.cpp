@@ -1,6 +1,6 @@
 // The catalogue table: every brand in its place with its counts, the widths
 // and dot fill of every text, and nothing stored where nothing belongs.
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace tavelin {
 namespace {

@@ -1,6 +1,6 @@
 // The checks of the brand tables: a table that breaks one rule gives one
 // problem, on the line that breaks it; a sound table reads back as written.
-#include "table_reader.h"
+#include "catalogue/gen/table_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue_check.h"
+#include "catalogue/gen/catalogue_check.h"
 
 namespace tavelin::tablegen {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin {
 namespace {

@@ -1,6 +1,6 @@
 // The command line: the built program run with a table of argument lists,
 // without a controlling terminal, and the catalogue listing it prints.
-#include "command_line.h"
+#include "control/command_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #ifndef TAVELIN_PROGRAM
 #error "TAVELIN_PROGRAM must name the built program"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
-#include "conio.h"
+#include "catalogue/catalogue.h"
 #include "fake_platform.h"
-#include "kit.h"
+#include "screen/conio.h"
+#include "screen/kit.h"
 #include "scripted_devices.h"
 
 namespace tavelin::testing {

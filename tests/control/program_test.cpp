@@ -1,5 +1,5 @@
 // Start-up checks, the companion runs, shutdown, and the control loop.
-#include "program.h"
+#include "control/program.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "control/posix_services.h"
 #include "control_fixture.h"
-#include "posix_services.h"
 #include "screen_text.h"
 
 namespace tavelin {

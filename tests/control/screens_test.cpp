@@ -1,14 +1,14 @@
 // The brand menu and the model browser: golden screens and the key tables.
-#include "screens.h"
+#include "control/screens.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
+#include "control/program.h"
 #include "control_fixture.h"
 #include "golden.h"
-#include "program.h"
 #include "screen_text.h"
 
 namespace tavelin {

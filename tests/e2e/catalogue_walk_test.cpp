@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "catalogue.h"
-#include "cp857.h"
-#include "kit.h"
+#include "catalogue/catalogue.h"
+#include "screen/cp857.h"
+#include "screen/kit.h"
 
 namespace tavelin::e2e {
 namespace {

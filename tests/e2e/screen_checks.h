@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
+#include "screen/console.h"
 #include "vterm_screen.h"
 
 namespace tavelin::e2e {

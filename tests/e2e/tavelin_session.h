@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
 #include "pty_session.h"
+#include "screen/console.h"
 #include "screen_checks.h"
 
 namespace tavelin::e2e {

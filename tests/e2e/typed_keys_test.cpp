@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "keys.h"
 #include "tavelin_session.h"
+#include "terminal/keys.h"
 
 namespace tavelin::e2e {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "conio.h"
-#include "cp857.h"
-#include "platform.h"
+#include "control/platform.h"
+#include "screen/conio.h"
+#include "screen/cp857.h"
 
 namespace tavelin::testing {
 

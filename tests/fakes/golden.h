@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "console.h"
-#include "cp857.h"
+#include "screen/console.h"
+#include "screen/cp857.h"
 
 namespace tavelin::testing {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "devices.h"
+#include "screen/devices.h"
 
 namespace tavelin::testing {
 

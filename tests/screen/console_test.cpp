@@ -1,14 +1,14 @@
 // The console model: colour pair, cursor, formatted write, wrap and scroll.
-#include "console.h"
+#include "screen/console.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "conio.h"
-#include "cp857.h"
-#include "format.h"
-#include "kit.h"
+#include "screen/conio.h"
+#include "screen/cp857.h"
+#include "screen/format.h"
+#include "screen/kit.h"
 #include "screen_text.h"
 
 namespace tavelin {

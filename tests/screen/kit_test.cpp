@@ -1,10 +1,10 @@
 // The kit routines: frames, beep, time, date, banner and labels.
-#include "kit.h"
+#include "screen/kit.h"
 
 #include <gtest/gtest.h>
 
-#include "conio.h"
-#include "cp857.h"
+#include "screen/conio.h"
+#include "screen/cp857.h"
 #include "screen_text.h"
 #include "scripted_devices.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
+#include "screen/console.h"
 
 namespace tavelin::testing {
 

@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes in, PC key codes out.
-#include "keys.h"
+#include "terminal/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // emulator (libvterm), whose cells, colours and cursor must then equal the
 // console model's. A few byte-level checks cover what the effect cannot show:
 // how little is sent.
-#include "presenter.h"
+#include "terminal/presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "capabilities.h"
-#include "charset.h"
-#include "conio.h"
-#include "console.h"
-#include "cp857.h"
-#include "kit.h"
+#include "screen/conio.h"
+#include "screen/console.h"
+#include "screen/cp857.h"
+#include "screen/kit.h"
+#include "terminal/capabilities.h"
+#include "terminal/charset.h"
 #include "vterm_screen.h"
 
 namespace tavelin {

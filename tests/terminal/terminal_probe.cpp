@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "conio.h"
-#include "keys.h"
-#include "kit.h"
-#include "terminal.h"
+#include "screen/conio.h"
+#include "screen/kit.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
 
 namespace {
 

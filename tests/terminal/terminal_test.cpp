@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "keys.h"
 #include "pty_session.h"
+#include "terminal/clock.h"
+#include "terminal/keys.h"
 #include "vterm_screen.h"
 
 #ifndef TAVELIN_PROBE

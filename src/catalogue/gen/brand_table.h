@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text_rules.h"
+#include "catalogue/gen/text_rules.h"
 
 namespace tavelin::tablegen {
 

@@ -1,4 +1,4 @@
-#include "catalogue_check.h"
+#include "catalogue/gen/catalogue_check.h"
 
 #include <algorithm>
 #include <array>

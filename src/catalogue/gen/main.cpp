@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_check.h"
-#include "source_writer.h"
-#include "table_reader.h"
+#include "catalogue/gen/catalogue_check.h"
+#include "catalogue/gen/source_writer.h"
+#include "catalogue/gen/table_reader.h"
 
 namespace {
 

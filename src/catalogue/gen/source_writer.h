@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brand_table.h"
+#include "catalogue/gen/brand_table.h"
 
 namespace tavelin::tablegen {
 

@@ -1,4 +1,4 @@
-#include "table_reader.h"
+#include "catalogue/gen/table_reader.h"
 
 #include <algorithm>
 #include <array>

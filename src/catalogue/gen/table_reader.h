@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "brand_table.h"
+#include "catalogue/gen/brand_table.h"
 
 namespace tavelin::tablegen {
 

@@ -1,9 +1,9 @@
-#include "text_rules.h"
+#include "catalogue/gen/text_rules.h"
 
 #include <algorithm>
 #include <array>
 
-#include "cp857.h"
+#include "screen/cp857.h"
 
 namespace tavelin::tablegen {
 namespace {
