@@ -1,7 +1,5 @@
 #include "bench_devices.h"
 
-#include <stdexcept>
-
 namespace tavelin::bench {
 namespace {
 
@@ -36,10 +34,6 @@ int BenchDevices::peek_key() {
 void BenchDevices::wait_for_key(std::chrono::milliseconds timeout) {
   flush();
   if (!decoder_.has_key()) next_action(timeout);
-}
-
-void BenchDevices::on_break() {
-  throw std::logic_error("the bench types no Ctrl-C");
 }
 
 void BenchDevices::delay(unsigned ms) {

@@ -64,7 +64,6 @@ class BenchDevices final : public Devices {
   bool key_waiting() override;
   int peek_key() override;
   void wait_for_key(std::chrono::milliseconds timeout) override;
-  [[noreturn]] void on_break() override;
 
   // A terminal emulator's speaker: silent, so a beep costs no delay.
   void sound(unsigned) override {}

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "screen/conio.h"
+#include "screen/ending.h"
 #include "screen_image.h"
 #include "terminal/charset.h"
+#include "terminal/signals.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -72,10 +74,16 @@ int main(int argc, char** argv) {
   // feed here would scroll the picture before it takes over.
   terminal->leave_cursor_at_end();
   tavelin::set_devices(terminal.get());
-  show(*cells);
-  terminal->flush();
-  tavelin::tus_bekle(kShowFor);
-  consume_key(*terminal);
+  try {
+    show(*cells);
+    terminal->flush();
+    tavelin::tus_bekle(kShowFor);
+    consume_key(*terminal);
+  } catch (const tavelin::Ending& ending) {
+    terminal->hand_back();
+    if (ending.signal() != 0) tavelin::die_by_signal(ending.signal());
+    return ending.status();
+  }
   terminal->restore();
   return 0;
 }

@@ -7,7 +7,9 @@
 #include "control/posix_platform.h"
 #include "control/program.h"
 #include "screen/conio.h"
+#include "screen/ending.h"
 #include "terminal/charset.h"
+#include "terminal/signals.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -25,8 +27,16 @@ int main(int argc, char** argv) {
   PosixPlatform os(*terminal);
   set_devices(terminal.get());
   set_platform(&os);
-  const int status = tavelin_main();
-  terminal->flush();      // the last screen stays on the terminal
-  terminal->hand_back();  // and the shell's prompt goes below it
-  return status;
+  try {
+    const int status = tavelin_main();
+    terminal->flush();      // the last screen stays on the terminal
+    terminal->hand_back();  // and the shell's prompt goes below it
+    return status;
+  } catch (const Ending& ending) {
+    // Ended early (the break key, the end of input, a termination signal):
+    // the picture as the terminal last got it stays, the prompt below it.
+    terminal->hand_back();
+    if (ending.signal() != 0) die_by_signal(ending.signal());
+    return ending.status();
+  }
 }

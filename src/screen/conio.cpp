@@ -1,10 +1,14 @@
 #include "screen/conio.h"
 
 #include <cassert>
+#include <csignal>
+
+#include "screen/ending.h"
 
 namespace tavelin {
 namespace {
 Devices* installed = nullptr;
+constexpr int kBreakKey = 3;  // Ctrl-C
 }  // namespace
 
 Console& konsol() {
@@ -27,7 +31,9 @@ int getch() {
 
 int kbhit() {
   if (!devices().key_waiting()) return 0;
-  if (devices().peek_key() == 3) devices().on_break();
+  // The break key ends the program as SIGINT would; the ending travels up to
+  // main, which hands the terminal back first.
+  if (devices().peek_key() == kBreakKey) throw Ending::by_signal(SIGINT);
   return 1;
 }
 

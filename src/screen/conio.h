@@ -39,7 +39,8 @@ void cprintf(std::string_view format, const Args&... args) {
 
 int getch();
 // Non-zero when a key is waiting. A waiting Ctrl-C is the break key: it ends
-// the program at once, as the PC did when a key test met it.
+// the program at once, as the PC did when a key test met it, by throwing
+// Ending::by_signal(SIGINT) (screen/ending.h) up to main.
 int kbhit();
 // Waits until a key is waiting or the time is up; the clock poll's pause.
 void tus_bekle(std::chrono::milliseconds timeout);

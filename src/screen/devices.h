@@ -32,8 +32,6 @@ class Devices {
   virtual int peek_key() = 0;      // the next code; only when one is waiting
   // Returns when a key is waiting or the time has passed, whichever is first.
   virtual void wait_for_key(std::chrono::milliseconds timeout) = 0;
-  // Ctrl-C seen by a key test: ends the program at once. Does not return.
-  [[noreturn]] virtual void on_break() = 0;
 
   // Speaker. `audible` tells whether a started tone can be heard at all.
   virtual void sound(unsigned hz) = 0;

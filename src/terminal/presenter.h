@@ -21,14 +21,9 @@
 #include "screen/console.h"
 #include "terminal/capabilities.h"
 #include "terminal/charset.h"
+#include "terminal/term_size.h"
 
 namespace tavelin {
-
-struct TermSize {
-  int columns = 0;
-  int rows = 0;
-  friend bool operator==(const TermSize&, const TermSize&) = default;
-};
 
 // The terminal row that a frame's picture ends on at this size: the
 // screen's last row, or the notice's row on a terminal too small for the

@@ -1,14 +1,14 @@
 #include "terminal/restore.h"
 
-#include <linux/kd.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "system/speaker.h"
 
 namespace tavelin {
 namespace {
@@ -17,7 +17,6 @@ namespace {
 // handlers: plain sig_atomic_t flags and a modes copy made before arming.
 volatile std::sig_atomic_t armed_fd = -1;
 volatile std::sig_atomic_t raw_on = 0;
-volatile std::sig_atomic_t sounding = 0;
 volatile std::sig_atomic_t last_row = 0;
 termios saved_modes{};
 // Precomputed when the terminal opens, so the handler only copies bytes out.
@@ -114,19 +113,14 @@ char* append_decimal(char* out, int n) noexcept {
 
 void undo(std::string_view leave) noexcept {
   const int saved_errno = errno;
+  // Each step is marked done only after it is: a crash in the middle repeats
+  // a step rather than skipping one.
+  silence_speaker();
   const int fd = armed_fd;
-  if (fd >= 0) {
-    // Each flag is cleared only after its undo is done: a crash in the middle
-    // repeats a step rather than skipping one.
-    if (sounding) {
-      ::ioctl(fd, KIOCSOUND, 0);
-      sounding = 0;
-    }
-    if (raw_on) {
-      write_briefly(fd, leave);
-      ::tcsetattr(fd, TCSANOW, &saved_modes);
-      raw_on = 0;
-    }
+  if (fd >= 0 && raw_on) {
+    write_briefly(fd, leave);
+    ::tcsetattr(fd, TCSANOW, &saved_modes);
+    raw_on = 0;
   }
   errno = saved_errno;
 }
@@ -158,15 +152,11 @@ void arm_restore(int fd, const termios& original) noexcept {
 void disarm_restore() noexcept {
   armed_fd = -1;
   raw_on = 0;
-  sounding = 0;
   last_row = 0;
 }
 
 void note_raw(bool raw) noexcept {
   raw_on = raw ? 1 : 0;
-}
-void note_sounding(bool on) noexcept {
-  sounding = on ? 1 : 0;
 }
 void note_last_row(int row) noexcept {
   last_row = row > 0 ? row : 0;

@@ -38,16 +38,15 @@ void set_hand_back_move(const HandBackMove& move) noexcept;
 void arm_restore(int fd, const termios& original) noexcept;
 void disarm_restore() noexcept;
 
-// Raw mode is on, or the speaker sounds: there is something to undo.
+// Raw mode is on: there is something to undo.
 void note_raw(bool raw) noexcept;
-void note_sounding(bool sounding) noexcept;
 // The terminal row the picture on the terminal ends on (1-based), or 0 while
 // no picture is known to be there: the shell's prompt belongs on the line
 // below it once the program has ended.
 void note_last_row(int row) noexcept;
 
-// Silences the speaker, sends the leave sequence and sets the saved modes,
-// each only if it is needed. Idempotent; safe in a signal handler. Output the
+// Silences the speaker (system/speaker.h), sends the leave sequence and sets
+// the saved modes, each only if it is needed. Idempotent; safe in a signal handler. Output the
 // terminal does not take within a moment is discarded, so that the leave
 // sequence gets through and the routine returns.
 void restore_terminal() noexcept;

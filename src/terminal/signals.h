@@ -46,8 +46,9 @@ class SignalWatch {
   bool stop_allowed_ = true;
 };
 
-// Ends the program by `signo` as its default action would, from the main
-// flow: default disposition, unblocked, raised. Does not return.
+// Ends the program by `signo` as its default action would: default
+// disposition, unblocked, raised. For main, once it has handed the terminal
+// back on an Ending by a signal. Does not return.
 [[noreturn]] void die_by_signal(int signo);
 
 }  // namespace tavelin

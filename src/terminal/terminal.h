@@ -1,11 +1,16 @@
 // The real terminal behind the console: the controlling terminal in raw mode,
 // the presenter that shows the console model on it, the key decoder that reads
-// it, the speaker, the clock, and the signals that must leave it intact.
+// it, the companion runs, and the signals that must leave it intact; with the
+// speaker and the clock, the console's devices.
+//
+// The program's endings that the terminal meets (the end of its input, a
+// hang-up, a termination signal taken in the main flow) leave its waits,
+// flushes and runs as a thrown Ending (screen/ending.h), as the break key
+// leaves kbhit: main hands the terminal back and ends by it. Nothing here
+// ends the process.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,14 +18,10 @@
 #include "screen/devices.h"
 #include "terminal/capabilities.h"
 #include "terminal/charset.h"
-#include "terminal/presenter.h"
+#include "terminal/no_terminal.h"
+#include "terminal/term_size.h"
 
 namespace tavelin {
-
-// There is no controlling terminal to run on.
-class NoTerminal : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // How the terminal at hand is driven: what it can do and the character set
 // it speaks.
@@ -61,13 +62,13 @@ class Terminal : public Devices {
   // the cursor first at column 1 of the line below the last row of the
   // picture on the terminal (ours, or what an outside command left in the
   // same place), so that the shell's prompt starts on a line of its own.
-  // Every other ending (a signal, a crash, end of input, exit) does the same.
+  // Main does so on every Ending; a crash and an exit do the same.
   virtual void hand_back() = 0;
   // Endings leave the cursor where the picture put it: for a program that
   // another one runs, which hands the terminal back itself.
   virtual void leave_cursor_at_end() = 0;
   // Acts on a termination request that arrived while none could be acted on
-  // (during a companion run): restores and ends the program by it.
+  // (during a companion run): throws Ending::by_signal of it.
   virtual void honour_pending_termination() = 0;
   // Defers termination requests (SIGTERM, SIGHUP, SIGINT, SIGQUIT) until
   // honour_pending_termination() while true.
@@ -75,9 +76,6 @@ class Terminal : public Devices {
 
   // The terminal's size as last read: at opening, on a resize, on resuming.
   virtual TermSize size() const = 0;
-  // What ending at end of input or a hang-up does after the restore: by
-  // default nothing more; the program then exits with status 0.
-  virtual void set_end_of_input(std::function<void()> action) = 0;
 };
 
 }  // namespace tavelin

@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <utility>
 
+#include "terminal/no_terminal.h"
 #include "terminal/restore.h"
-#include "terminal/terminal.h"
 
 namespace tavelin {
 namespace {
@@ -34,7 +33,7 @@ termios raw_modes(const termios& original) {
   return raw;
 }
 
-Tty::Tty(std::string enter) : enter_(std::move(enter)) {
+Tty::Tty() {
   // O_NOCTTY: a program without a controlling terminal must not gain one.
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) no_terminal("cannot open the terminal /dev/tty", errno);
@@ -56,7 +55,6 @@ void Tty::enter_raw() {
   const termios raw = raw_modes(original_);
   note_raw(true);  // first: a crash during the change still restores
   ::tcsetattr(fd_, TCSANOW, &raw);
-  write_all(enter_);
 }
 
 void Tty::leave_raw() {
@@ -67,40 +65,6 @@ TermSize Tty::size() const {
   winsize ws{};
   if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
   return {ws.ws_col, ws.ws_row};
-}
-
-long Tty::read_some(char* buffer, std::size_t capacity) {
-  const ssize_t n = ::read(fd_, buffer, capacity);
-  if (n >= 0) return n;
-  if (errno == EAGAIN || errno == EINTR) return -1;
-  return 0;  // EIO and the like: the terminal is gone, input has ended
-}
-
-void Tty::write_all(std::string_view bytes) {
-  // A terminal that stops reading (a stalled link, a reader that no longer
-  // reads) keeps this wait going for ever; an ending must still get through.
-  bool watching = ending_fd_ >= 0;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd watched[2] = {{fd_, POLLOUT, 0}, {ending_fd_, POLLIN, 0}};
-      ::poll(watched, watching ? 2 : 1, -1);
-      if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
-      if (watching && watched[1].revents != 0) {
-        watching = false;
-        end_();
-      }
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;  // the terminal is gone; the next read sees it
-    }
-  }
-}
-
-void Tty::end_writes_on(int fd, std::function<void()> act) {
-  ending_fd_ = fd;
-  end_ = std::move(act);
 }
 
 bool Tty::hung_up() const {

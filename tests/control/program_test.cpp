@@ -13,6 +13,7 @@
 
 #include "control/posix_services.h"
 #include "control_fixture.h"
+#include "screen/ending.h"
 #include "screen_text.h"
 
 namespace tavelin {
@@ -114,6 +115,23 @@ TEST_F(Startup, AFailingCompanionChangesNothing) {
     EXPECT_EQ(text_from(c(), 36, 5, 13), "JAGUAR.......");
     EXPECT_EQ(c().at(36, 5).attr, attribute(12, 15));
   }
+}
+
+// The break key in the menu's clock poll ends the program at once: the
+// ending goes up to the caller, the shutdown does not run, and the menu
+// stays as it stood.
+TEST_F(Startup, TheBreakKeyEndsAtOnceWithoutTheClosingRun) {
+  dev.keys({0, 77, 3});  // Right, then Ctrl-C
+  int signo = 0;
+  try {
+    tavelin_main();
+  } catch (const Ending& ending) {
+    signo = ending.signal();
+  }
+  EXPECT_EQ(signo, SIGINT);
+  EXPECT_EQ(os.programs_run(), std::vector<std::string>{kStartRun});
+  EXPECT_EQ(text_from(c(), 36, 5, 13), "JAGUAR.......");
+  EXPECT_EQ(c().at(36, 5).attr, attribute(12, 15));
 }
 
 // Keys for many trips between the menu and a browser, generated rather than

@@ -3,18 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <vector>
 
 #include "control/program.h"
 #include "control_fixture.h"
 #include "golden.h"
+#include "screen/ending.h"
 #include "screen_text.h"
 
 namespace tavelin {
 namespace {
 
-using testing::BreakKey;
 using testing::ScreenTest;
 using testing::ScriptEnded;
 using testing::text_from;
@@ -165,7 +166,13 @@ TEST_F(BrandMenu, EscapeRunsTheShutdown) {
 TEST_F(BrandMenu, CtrlCDuringTheClockPollIsTheBreakKey) {
   ilk_ekran();
   dev.keys({3});
-  EXPECT_THROW(pul(MarkaMenusu{}), BreakKey);
+  int signo = 0;
+  try {
+    pul(MarkaMenusu{});
+  } catch (const Ending& ending) {
+    signo = ending.signal();
+  }
+  EXPECT_EQ(signo, SIGINT);
 }
 
 class Browser : public ScreenTest {

@@ -5,7 +5,7 @@
 
 #include <chrono>
 #include <deque>
-#include <stdexcept>
+#include <exception>
 #include <vector>
 
 #include "screen/devices.h"
@@ -13,7 +13,6 @@
 namespace tavelin::testing {
 
 struct ScriptEnded : std::exception {};
-struct BreakKey : std::exception {};
 
 class ScriptedDevices : public Devices {
  public:
@@ -55,7 +54,6 @@ class ScriptedDevices : public Devices {
     pause.seconds -= 1;  // one wait per second of the pause
     if (pause.seconds <= 0) steps_.pop_front();
   }
-  [[noreturn]] void on_break() override { throw BreakKey{}; }
 
   void sound(unsigned hz) override { tones.push_back(hz); }
   void nosound() override { ++silences; }

@@ -21,8 +21,10 @@
 #include <thread>
 
 #include "screen/conio.h"
+#include "screen/ending.h"
 #include "screen/kit.h"
 #include "terminal/keys.h"
+#include "terminal/signals.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -138,10 +140,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   terminal->flush();
   report("ready %d %d audible %d", terminal->size().columns, terminal->size().rows,
          terminal->audible() ? 1 : 0);
-  for (;;) {
-    const int code = next_key(options);
-    report("key %d", code);
-    show_key(code);
-    if (!act(code, *terminal, options)) return 0;
+  try {
+    for (;;) {
+      const int code = next_key(options);
+      report("key %d", code);
+      show_key(code);
+      if (!act(code, *terminal, options)) return 0;
+    }
+  } catch (const tavelin::Ending& ending) {
+    // As the program's main: the terminal back first, then the ending.
+    terminal->hand_back();
+    if (ending.signal() != 0) tavelin::die_by_signal(ending.signal());
+    return ending.status();
   }
 }

@@ -1,0 +1,53 @@
+// The terminal's input side: reads the terminal only as far as the key
+// decoder can surely take, decodes, queues the key codes, and tells a lone
+// Escape from a sequence by the silence after it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "terminal/charset.h"
+#include "terminal/keys.h"
+
+namespace tavelin {
+
+class TtyReader {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads `fd` (the terminal, non-blocking) in the terminal's `charset`.
+  TtyReader(int fd, const Charset& charset);
+
+  bool has_key() const { return decoder_.has_key(); }
+  int peek() const { return decoder_.peek(); }  // only when has_key()
+  int next() { return decoder_.next(); }        // only when has_key()
+  // Keys are waiting: decoded, or readable on the terminal.
+  bool typeahead();
+  // Ctrl-Z was typed.
+  bool take_suspend_request() { return decoder_.take_suspend_request(); }
+
+  // What a wait found, not yet acted on.
+  struct Ready {
+    bool room = false;   // the terminal was watched: the decoder had room
+    short input = 0;     // the terminal's poll events
+    bool woken = false;  // the wake-up descriptor is readable
+  };
+  // Waits for input the decoder has room for, for `wake_fd`, until `until`
+  // (none: as long as it takes) or the decoder's own Escape deadline.
+  Ready wait(std::optional<Clock::time_point> until, int wake_fd) const;
+  // Reads and decodes what the wait found, then runs the decoder's clock.
+  // What the decoder cannot take yet stays in the kernel's buffer, which
+  // holds the sender back. Throws Ending::exit_with(0) once the input has
+  // ended (end of file, a hang-up): a dead terminal is never polled again.
+  void take(const Ready& ready);
+
+ private:
+  void read_input(short events);
+
+  int fd_;
+  KeyDecoder decoder_;
+  // The last read took all it asked for, so more may be waiting behind it.
+  bool backlog_ = false;
+};
+
+}  // namespace tavelin
