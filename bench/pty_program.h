@@ -25,7 +25,7 @@ class PtyProgram {
   // Starts `program` in `directory` on an 80x25 terminal, with `environment`
   // (NAME=value) added to the bench's own.
   PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
-             std::vector<std::string> environment = {});
+             std::vector<std::string> environment = {}, std::vector<std::string> args = {});
 
   pid_t pid() const { return session_.pid(); }
   // Just before the program was started.
@@ -41,6 +41,9 @@ class PtyProgram {
   // Reads what the program draws until every one of `texts` has been drawn
   // since forget_drawn(); false when `limit` runs out first.
   bool await_drawn(std::initializer_list<std::string_view> texts, std::chrono::milliseconds limit);
+  // Reads what the program draws until a terminal fed all of it since the
+  // start shows `rows` (UTF-8, every cell); false when `limit` runs out first.
+  bool await_rows(const std::vector<std::string>& rows, std::chrono::milliseconds limit);
   // Waits until something is drawn, then forgets it; false when nothing came
   // within `limit`.
   bool await_output(std::chrono::milliseconds limit) {

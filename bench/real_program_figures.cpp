@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "first_screen.h"
 #include "key_scripts.h"
 #include "pty_program.h"
 #include "run_directory.h"
@@ -19,9 +20,6 @@ constexpr std::string_view kMenuClock = "Saat:";
 constexpr std::string_view kBrowserTitle = "Marka Otomobillerin Modelleri";
 // The banner's last row comes at the end of the brand menu's first picture.
 const std::string_view kBannerEnd = kBanner.back();
-
-// The last text of the ncurses peer's first paint.
-constexpr std::string_view kPeerShown = "NCURSES MENU SHOWN";
 
 constexpr auto kScreenLimit = 5s;
 constexpr int kModelsWalked = 24;
@@ -115,6 +113,12 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
 
 StartUpTimes start_up_times(const ProgramFiles& files, int runs) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  // The peer draws TAVELIN's first screen, and counts as done when the
+  // terminal shows every cell of it.
+  const Cells picture = first_screen();
+  const std::vector<std::string> rows = screen_rows(picture);
+  const std::filesystem::path picture_file = directory.path() / "first-screen.txt";
+  write_picture(picture, picture_file);
   StartUpTimes times;
   for (int run = 0; run < runs; ++run) {
     {
@@ -124,8 +128,8 @@ StartUpTimes start_up_times(const ProgramFiles& files, int runs) {
       end_program(program);
     }
     if (files.ncurses_peer) {
-      PtyProgram peer(*files.ncurses_peer, directory.path());
-      if (!peer.await_drawn({kPeerShown}, kScreenLimit)) {
+      PtyProgram peer(*files.ncurses_peer, directory.path(), {}, {picture_file.string()});
+      if (!peer.await_rows(rows, kScreenLimit)) {
         throw std::runtime_error("the ncurses peer did not show its menu");
       }
       times.ncurses_peer.push_back(milliseconds_since(peer.started()));

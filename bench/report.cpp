@@ -53,8 +53,8 @@ Table start_up_table(const StartUpTimes& times) {
   if (!times.ncurses_peer.empty()) {
     add("ncurses peer", times.ncurses_peer);
     table.note(
-        "ncurses peer: a minimal ncurses menu (frame, 33 entries, one highlight), from "
-        "fork to the end of its first paint; median ratio tavelin / peer " +
+        "ncurses peer: draws TAVELIN's first screen cell for cell in text and colours, from "
+        "fork until the terminal shows every cell of it; median ratio tavelin / peer " +
         fixed(median(times.tavelin) / median(times.ncurses_peer), 2));
   }
   return table;
