@@ -36,24 +36,29 @@ PtyProgram::PtyProgram(const std::filesystem::path& program, const std::filesyst
     : started_(Clock::now()),
       session_(options_for(program, directory, std::move(environment), std::move(args))) {}
 
-bool PtyProgram::await_rows(const std::vector<std::string>& rows, std::chrono::milliseconds limit) {
+std::optional<PtyProgram::Clock::time_point> PtyProgram::await_cells(
+    const Cells& cells, std::chrono::milliseconds limit) {
   const auto until = Clock::now() + limit;
   testing::VtermScreen terminal(kColumns, kRows);
   std::size_t fed = 0;
-  const auto shows_rows = [&] {
+  Clock::time_point arrived = Clock::now();
+  const auto shows_cells = [&] {
     terminal.feed(std::string_view(session_.drawn()).substr(fed));
     fed = session_.drawn().size();
     for (int row = 1; row <= kRows; ++row) {
-      if (terminal.row_text(row) != rows[static_cast<std::size_t>(row - 1)]) return false;
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+        if (!(terminal.cell({column, row}) == testing::shown_cell(cell))) return false;
+      }
     }
     return true;
   };
-  while (!shows_rows()) {
+  while (!shows_cells()) {
     const auto left = left_until(until);
-    if (left.count() <= 0) return false;
-    session_.collect(left);
+    if (left.count() <= 0) return std::nullopt;
+    if (session_.collect(left)) arrived = Clock::now();
   }
-  return true;
+  return arrived;
 }
 
 bool PtyProgram::all_drawn(std::initializer_list<std::string_view> texts) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "screen/console.h"
 
 namespace tavelin::bench {
 
@@ -42,8 +43,10 @@ class PtyProgram {
   // since forget_drawn(); false when `limit` runs out first.
   bool await_drawn(std::initializer_list<std::string_view> texts, std::chrono::milliseconds limit);
   // Reads what the program draws until a terminal fed all of it since the
-  // start shows `rows` (UTF-8, every cell); false when `limit` runs out first.
-  bool await_rows(const std::vector<std::string>& rows, std::chrono::milliseconds limit);
+  // start shows every one of `cells`, in its text and colours. When the
+  // bytes that completed it arrived (the check's own time left out), or
+  // nothing when `limit` runs out first.
+  std::optional<Clock::time_point> await_cells(const Cells& cells, std::chrono::milliseconds limit);
   // Waits until something is drawn, then forgets it; false when nothing came
   // within `limit`.
   bool await_output(std::chrono::milliseconds limit) {
