@@ -24,7 +24,8 @@ class NoActions final : public ActionSource {
 };
 
 const Cell& at(const Cells& cells, int row, int column) {
-  return cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+  const int index = (row - 1) * kColumns + (column - 1);
+  return cells[static_cast<std::size_t>(index)];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -62,10 +63,17 @@ bool same_look(const Cell& a, const Cell& b) {
 constexpr std::size_t kNever = 1'000'000;
 
 // The length of `sequence` with its parameters filled in; kNever without it.
+// Padding ($<5>) is a delay, not bytes sent.
 std::size_t cost(const std::optional<std::string>& sequence, int p1 = 0, int p2 = 0) {
   if (!sequence) return kNever;
   const char* text = tiparm(sequence->c_str(), p1, p2);
-  return text == nullptr ? kNever : std::strlen(text);
+  if (text == nullptr) return kNever;
+  std::size_t bytes = std::strlen(text);
+  for (const char* pad = std::strstr(text, "$<"); pad != nullptr;
+       pad = std::strstr(pad + 1, "$<")) {
+    if (const char* end = std::strchr(pad, '>')) bytes -= static_cast<std::size_t>(end - pad + 1);
+  }
+  return bytes;
 }
 
 // `steps` one-step moves, or one move by `steps`, whichever is shorter.
@@ -77,7 +85,8 @@ std::size_t steps_cost(const std::optional<std::string>& by_n,
 
 std::optional<std::string> string_capability(const char* name) {
   const char* text = tigetstr(name);
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  if (text == nullptr || reinterpret_cast<std::intptr_t>(text) == -1) return std::nullopt;
   return std::string(text);
 }
 

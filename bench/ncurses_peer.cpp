@@ -31,9 +31,9 @@ bool read_picture(const char* path, Picture& picture) {
   std::string line;
   for (int row = 0; row < kRows && std::getline(in, line); ++row) picture.rows.push_back(line);
   for (int row = 0; row < kRows && std::getline(in, line); ++row) {
-    if (line.size() != 2 * kColumns) return false;
+    if (line.size() != std::size_t{2} * kColumns) return false;
     for (int column = 0; column < kColumns; ++column) {
-      picture.attrs[row][column] = std::stoi(line.substr(2 * column, 2), nullptr, 16);
+      picture.attrs[row][column] = std::stoi(line.substr(std::size_t{2} * column, 2), nullptr, 16);
     }
   }
   return picture.rows.size() == kRows && in;
