@@ -91,47 +91,67 @@ class ByteObserver final : public ActionObserver {
  public:
   struct Measured {
     std::size_t actual = 0;
-    std::size_t bound = 0;
+    std::size_t absolute = 0;  // the least painting each changed cell with absolute moves
+    std::size_t least = 0;     // the least any method of the entry needs
     bool seen = false;
   };
 
+  explicit ByteObserver(EntrySequences entry) : least_(std::move(entry)) {}
+
   void finished(const ActionResult& result) override {
-    // Every action moves the colour the bound carries, measured or not.
-    const std::size_t bound =
-        bound_.bytes(result.before, result.after, {result.cursor_column, result.cursor_row});
+    // Every action moves the colour and cursor the bounds carry, measured or not.
+    const Position cursor{result.cursor_column, result.cursor_row};
+    const std::size_t absolute = absolute_.bytes(result.before, result.after, cursor);
+    const std::size_t least = least_.bytes(result.before, result.after, cursor);
     const int figure = result.action.kind == Action::Kind::start ? kFirstScreen : result.action.tag;
-    if (figure != kNone) measured[static_cast<std::size_t>(figure)] = {result.bytes, bound, true};
+    if (figure != kNone) {
+      measured[static_cast<std::size_t>(figure)] = {result.bytes, absolute, least, true};
+    }
   }
 
   std::array<Measured, kFigures> measured{};
 
  private:
-  LowerBound bound_;
+  AbsolutePaintBound absolute_;
+  LeastBytesBound least_;
 };
+
+// The terminal whose entry the least bytes are counted with.
+constexpr const char* kLeastBytesTerminal = "xterm-256color";
+
+std::string ratio(std::size_t actual, std::size_t bound) {
+  return bound == 0 ? "-" : fixed(static_cast<double>(actual) / static_cast<double>(bound), 2);
+}
 
 }  // namespace
 
 Table byte_figures() {
   ScriptedActions source(script());
-  ByteObserver observer;
+  ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));
   run_session(source, observer);
 
   Table table("Bytes written to the terminal (80x25, in-process: real screens and presenter)",
-              {"action", "bytes", "lower bound", "ratio"});
+              {"action", "bytes", "least, absolute moves", "ratio", "least, any method", "ratio"});
   const std::string brand = brand_name(full_brand());
   for (int figure = kFirstScreen; figure < kFigures; ++figure) {
     const auto& m = observer.measured[static_cast<std::size_t>(figure)];
     const std::string name = figure_name(figure, brand);
     if (!m.seen) throw std::runtime_error("not reached: " + name);
-    const std::string ratio =
-        m.bound == 0 ? "-" : fixed(static_cast<double>(m.actual) / static_cast<double>(m.bound), 2);
-    table.add({name, std::to_string(m.actual), std::to_string(m.bound), ratio});
+    table.add({name, std::to_string(m.actual), std::to_string(m.absolute),
+               ratio(m.actual, m.absolute), std::to_string(m.least), ratio(m.actual, m.least)});
   }
   table.note(
-      "lower bound, painting row by row: the changed cells' UTF-8 text + one CSI row;col H per "
-      "run of changed cells (none where the cursor already stands; a same-colour gap rewritten "
-      "where that is shorter) + per colour change along the runs one CSI m with the colours that "
-      "change");
+      "least, absolute moves: painting each changed cell, row by row, as the presenter does: the "
+      "changed cells' UTF-8 text + one CSI row;col H per run of changed cells (none where the "
+      "cursor already stands; a same-colour gap rewritten where that is shorter) + per colour "
+      "change along the runs one CSI m with the colours that change; the final move back to the "
+      "console's cursor is not counted");
+  table.note(std::string("least, any method: the same, but each gap and each run of equal cells "
+                         "takes the cheapest the ") +
+             kLeastBytesTerminal +
+             " entry offers: its absolute and relative moves (cup, hpa, vpa, cuf, cub, cud, cuu, "
+             "cr), a rewrite, a repeat (rep), an erase of blanks (ech, el) where it has bce; a "
+             "blank's text colour is free; the final move back to the console's cursor counted");
   table.note("first screen: the terminal's picture is unknown, so every cell counts as changed");
   return table;
 }

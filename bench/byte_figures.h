@@ -1,4 +1,6 @@
-// Bytes written to the terminal for single actions, beside their lower bound.
+// Bytes written to the terminal for single actions, beside two bounds: the
+// least for painting each changed cell with absolute moves, and the least any
+// of the terminal entry's methods needs.
 #pragma once
 
 #include "table.h"

@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
     real_memory = session.memory;
     return idle_table(session.idle);
   });
-  all &= print_figure(out, options, "start-up time",
-                      [&] { return start_up_table(start_up_times(files, counts.start_up_runs)); });
+  all &= print_figure(out, options, "start-up time", [&] {
+    return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));
+  });
   all &= print_figure(out, options, "ending time",
                       [&] { return ending_table(files, counts.ending_runs); });
   all &= print_figure(out, options, "memory", [&] {

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "screen/console.h"
+#include "vterm_screen.h"
+
 namespace tavelin::bench {
 namespace {
 
 testing::PtyOptions options_for(const std::filesystem::path& program,
                                 const std::filesystem::path& directory,
-                                std::vector<std::string> environment) {
+                                std::vector<std::string> environment,
+                                std::vector<std::string> args) {
   testing::PtyOptions options;
   options.program = program.string();
+  options.args = std::move(args);
   options.directory = directory.string();
   options.streams_on_terminal = true;  // as when a shell starts it
   // The figures are for an xterm in a UTF-8 locale, wherever the bench runs
@@ -27,8 +32,34 @@ std::chrono::milliseconds left_until(PtyProgram::Clock::time_point until) {
 }  // namespace
 
 PtyProgram::PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
-                       std::vector<std::string> environment)
-    : started_(Clock::now()), session_(options_for(program, directory, std::move(environment))) {}
+                       std::vector<std::string> environment, std::vector<std::string> args)
+    : started_(Clock::now()),
+      session_(options_for(program, directory, std::move(environment), std::move(args))) {}
+
+std::optional<PtyProgram::Clock::time_point> PtyProgram::await_cells(
+    const Cells& cells, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  testing::VtermScreen terminal(kColumns, kRows);
+  std::size_t fed = 0;
+  Clock::time_point arrived = Clock::now();
+  const auto shows_cells = [&] {
+    terminal.feed(std::string_view(session_.drawn()).substr(fed));
+    fed = session_.drawn().size();
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+        if (!(terminal.cell({column, row}) == testing::shown_cell(cell))) return false;
+      }
+    }
+    return true;
+  };
+  while (!shows_cells()) {
+    const auto left = left_until(until);
+    if (left.count() <= 0) return std::nullopt;
+    if (session_.collect(left)) arrived = Clock::now();
+  }
+  return arrived;
+}
 
 bool PtyProgram::all_drawn(std::initializer_list<std::string_view> texts) const {
   const std::string_view since_mark = std::string_view(session_.drawn()).substr(mark_);

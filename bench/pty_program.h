@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "screen/console.h"
 
 namespace tavelin::bench {
 
@@ -25,7 +26,7 @@ class PtyProgram {
   // Starts `program` in `directory` on an 80x25 terminal, with `environment`
   // (NAME=value) added to the bench's own.
   PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
-             std::vector<std::string> environment = {});
+             std::vector<std::string> environment = {}, std::vector<std::string> args = {});
 
   pid_t pid() const { return session_.pid(); }
   // Just before the program was started.
@@ -41,6 +42,11 @@ class PtyProgram {
   // Reads what the program draws until every one of `texts` has been drawn
   // since forget_drawn(); false when `limit` runs out first.
   bool await_drawn(std::initializer_list<std::string_view> texts, std::chrono::milliseconds limit);
+  // Reads what the program draws until a terminal fed all of it since the
+  // start shows every one of `cells`, in its text and colours. When the
+  // bytes that completed it arrived (the check's own time left out), or
+  // nothing when `limit` runs out first.
+  std::optional<Clock::time_point> await_cells(const Cells& cells, std::chrono::milliseconds limit);
   // Waits until something is drawn, then forgets it; false when nothing came
   // within `limit`.
   bool await_output(std::chrono::milliseconds limit) {

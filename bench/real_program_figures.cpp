@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "first_screen.h"
 #include "key_scripts.h"
 #include "pty_program.h"
 #include "run_directory.h"
@@ -19,9 +20,6 @@ constexpr std::string_view kMenuClock = "Saat:";
 constexpr std::string_view kBrowserTitle = "Marka Otomobillerin Modelleri";
 // The banner's last row comes at the end of the brand menu's first picture.
 const std::string_view kBannerEnd = kBanner.back();
-
-// The last text of the ncurses peer's first paint.
-constexpr std::string_view kPeerShown = "NCURSES MENU SHOWN";
 
 constexpr auto kScreenLimit = 5s;
 constexpr int kModelsWalked = 24;
@@ -113,22 +111,37 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
   return session;
 }
 
-StartUpTimes start_up_times(const ProgramFiles& files, int runs) {
+// From fork to TAVELIN's brand menu, drawn whole.
+double tavelin_start_up(const ProgramFiles& files, const RunDirectory& directory,
+                        std::vector<std::string> environment = {}) {
+  PtyProgram program(files.program, directory.path(), std::move(environment));
+  await(program, {kMenuClock, kBannerEnd}, "the brand menu");
+  const double ms = milliseconds_since(program.started());
+  end_program(program);
+  return ms;
+}
+
+StartUpTimes start_up_times(const ProgramFiles& files,
+                            const std::filesystem::path& no_companion_shim, int runs) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  // The peer draws TAVELIN's first screen, and counts as done when the
+  // terminal shows every cell of it.
+  const Cells picture = first_screen();
+  const std::filesystem::path picture_file = directory.path() / "first-screen.txt";
+  write_picture(picture, picture_file);
   StartUpTimes times;
   for (int run = 0; run < runs; ++run) {
-    {
-      PtyProgram program(files.program, directory.path());
-      await(program, {kMenuClock, kBannerEnd}, "the brand menu");
-      times.tavelin.push_back(milliseconds_since(program.started()));
-      end_program(program);
-    }
+    const std::string preload = "LD_PRELOAD=" + no_companion_shim.string();
+    times.tavelin.push_back(tavelin_start_up(files, directory, {preload}));
+    times.without_companion.push_back(
+        tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
     if (files.ncurses_peer) {
-      PtyProgram peer(*files.ncurses_peer, directory.path());
-      if (!peer.await_drawn({kPeerShown}, kScreenLimit)) {
-        throw std::runtime_error("the ncurses peer did not show its menu");
-      }
-      times.ncurses_peer.push_back(milliseconds_since(peer.started()));
+      PtyProgram peer(*files.ncurses_peer, directory.path(), {}, {picture_file.string()});
+      const std::optional<PtyProgram::Clock::time_point> shown =
+          peer.await_cells(picture, kScreenLimit);
+      if (!shown) throw std::runtime_error("the ncurses peer did not show TAVELIN's first screen");
+      times.ncurses_peer.push_back(
+          std::chrono::duration<double, std::milli>(*shown - peer.started()).count());
       peer.type(" ");
       if (!peer.await_exit(kScreenLimit)) throw std::runtime_error("the ncurses peer did not end");
     }

@@ -44,12 +44,15 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
 
 // Milliseconds from fork to the first complete screen on the terminal, for
 // `runs` runs each, taken in turns: TAVELIN to its brand menu with a
-// companion viewer that exits at once, and the ncurses peer (when built) to
-// its menu.
+// companion viewer that exits at once; TAVELIN with `no_companion_shim`
+// preloaded, which skips the companion's process start; and the ncurses
+// peer (when built) to the same first screen.
 struct StartUpTimes {
   std::vector<double> tavelin;
+  std::vector<double> without_companion;
   std::vector<double> ncurses_peer;  // empty without the peer
 };
-StartUpTimes start_up_times(const ProgramFiles& files, int runs);
+StartUpTimes start_up_times(const ProgramFiles& files,
+                            const std::filesystem::path& no_companion_shim, int runs);
 
 }  // namespace tavelin::bench

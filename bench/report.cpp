@@ -47,15 +47,23 @@ Table start_up_table(const StartUpTimes& times) {
                fixed(*std::max_element(ms.begin(), ms.end()), 2)});
   };
   add("tavelin", times.tavelin);
+  add("tavelin, companion run skipped", times.without_companion);
   table.note(
       "from fork to the brand menu's clock label and banner read from the terminal; tav2.dat "
       "is a program that ends at once, so the companion run costs one process start");
+  table.note(
+      "both tavelin rows preload a shim (bench/no_companion_shim.cpp); with the companion run "
+      "skipped it fails the companion's posix_spawn, as for a companion that cannot run, so no "
+      "process starts; median difference, the companion run's cost: " +
+      fixed(median(times.tavelin) - median(times.without_companion), 2) + " ms");
   if (!times.ncurses_peer.empty()) {
     add("ncurses peer", times.ncurses_peer);
     table.note(
-        "ncurses peer: a minimal ncurses menu (frame, 33 entries, one highlight), from "
-        "fork to the end of its first paint; median ratio tavelin / peer " +
-        fixed(median(times.tavelin) / median(times.ncurses_peer), 2));
+        "ncurses peer: draws TAVELIN's first screen cell for cell in text and colours, from "
+        "fork until the terminal shows every cell of it; median ratio tavelin / peer " +
+        fixed(median(times.tavelin) / median(times.ncurses_peer), 2) +
+        ", companion run skipped / peer " +
+        fixed(median(times.without_companion) / median(times.ncurses_peer), 2));
   }
   return table;
 }

@@ -15,6 +15,7 @@
 #include "screen/kit.h"
 #include "stats.h"
 #include "typed_keys.h"
+#include "vterm_screen.h"
 
 namespace tavelin::bench {
 namespace {
@@ -27,7 +28,10 @@ const std::string_view kBannerEnd = kBanner.back();
 constexpr auto kScreenLimit = 5s;
 // Output that pauses this long is over: longer than the lone-Escape timeout.
 constexpr auto kQuiet = 100ms;
-constexpr int kBurstKeys = 1000;
+// Not a whole number of rounds of the menu's 11 rows or a browser's 25, so
+// the burst ends on another entry, and its bytes are the picture it leads to.
+constexpr int kBurstKeys = 1010;
+static_assert(kBurstKeys % kBrandRows != 0 && kBurstKeys % 25 != 0);
 // The way from the menu's first brand to a brand of 25 models (BMW).
 constexpr int kDownsToFullBrand = 3;
 
@@ -67,6 +71,36 @@ Burst type_burst(PtyProgram& program, bool after_a_tick = true) {
           std::chrono::duration<double, std::milli>(*quiet.last_drawn - typed).count()};
 }
 
+// The highlight's row, read from what the terminal shows: the one entry of
+// `rows` from `top` whose cell at `column` is on red; 0 if there is no
+// single one.
+int highlighted(PtyProgram& program, int column, int top, int rows) {
+  testing::VtermScreen terminal(kColumns, kRows);
+  terminal.feed(program.pty().drawn());
+  int found = 0;
+  for (int row = 1; row <= rows; ++row) {
+    if (terminal.cell({column, top + row - 1}).background != 4) continue;
+    if (found != 0) return 0;
+    found = row;
+  }
+  return found;
+}
+
+// The entry `downs` Downs lead to from the first of `rows`.
+int after_downs(int downs, int rows) {
+  return downs % rows + 1;
+}
+
+// Checks that the burst left the highlight where its keys lead.
+void check_landing(PtyProgram& program, const char* where, int column, int top, int rows) {
+  const int expected = after_downs(kBurstKeys, rows);
+  const int shown = highlighted(program, column, top, rows);
+  if (shown != expected) {
+    throw std::runtime_error(std::string("the burst in the ") + where + " ended on entry " +
+                             std::to_string(shown) + ", not " + std::to_string(expected));
+  }
+}
+
 std::vector<std::string> burst_row(const std::string& where, const Burst& burst,
                                    std::size_t whole_picture) {
   return {where, std::to_string(burst.bytes),
@@ -83,8 +117,14 @@ Table burst_figures(const ProgramFiles& files) {
   // The first picture: every cell drawn on a terminal whose picture is unknown.
   const std::size_t whole_picture = program.drawn_in_all();
   const Burst in_menu = type_burst(program);
+  // Brand column 1 starts at screen column 10, row 5; the browser lists model k on row k.
+  check_landing(program, "brand menu", 10, 5, kBrandRows);
+  // Back to the first brand, then the way to a brand of 25 models.
+  program.type(keys::repeated(keys::kUp, after_downs(kBurstKeys, kBrandRows) - 1));
+  program.read_until_quiet(kQuiet, kScreenLimit);
   open_full_brand(program);
   const Burst in_browser = type_burst(program, false);
+  check_landing(program, "browser", 5, 1, 25);
 
   Table table("A burst of " + std::to_string(kBurstKeys) +
                   " Downs typed in one write (the real program in an 80x25 pseudo-terminal)",
@@ -93,6 +133,9 @@ Table burst_figures(const ProgramFiles& files) {
   table.add(burst_row("25-model browser (BMW)", in_browser, whole_picture));
   table.note("a whole picture: the brand menu's first screen, " + std::to_string(whole_picture) +
              " bytes; goal: at most 2");
+  table.note("each burst ends " + std::to_string(kBurstKeys % kBrandRows) +
+             " entries on in the menu, " + std::to_string(kBurstKeys % 25) +
+             " models on in the browser, where the terminal's highlight is checked to be");
   table.note("quiet: the time from the write to the last byte drawn before " +
              std::to_string(kQuiet.count()) + " ms without output");
   return table;

@@ -12,8 +12,17 @@ namespace tavelin::e2e {
 namespace {
 
 // More Downs than the program's key queue holds, a few times over, and far
-// more than the terminal's input buffer holds.
-constexpr int kBursts[] = {129, 300, 1000, 100'000};
+// more than the terminal's input buffer holds. None is a whole number of
+// rounds of the brand menu's 11 rows or a browser's 25, so every burst moves
+// the highlight somewhere else and one whose keys were lost shows.
+constexpr int kBursts[] = {129, 301, 1010, 100'003};
+constexpr bool lands_elsewhere(int rows) {
+  for (const int downs : kBursts) {
+    if (downs % rows == 0) return false;
+  }
+  return true;
+}
+static_assert(lands_elsewhere(11) && lands_elsewhere(25));
 
 // The row a Down from `row` reaches `downs` times over, in a list of `rows`
 // that wraps from its last row to its first.

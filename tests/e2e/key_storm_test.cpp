@@ -1,5 +1,7 @@
 // Twenty thousand random keys, never a lone Escape, Ctrl-C or Ctrl-Z: the
-// program keeps running and always shows a screen it can show.
+// program keeps running, and after every hundred keys it shows exactly the
+// screen and highlight that its own screens, run in-process on the same
+// keys, lead to.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_model.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -117,25 +120,57 @@ std::string random_keys(Random& random, int count) {
   return bytes;
 }
 
-TEST(KeyStorm, TwentyThousandRandomKeysLeaveAScreenTheProgramCanShow) {
-  SCOPED_TRACE("seed " + std::to_string(kSeed));
+// The storm's steps: per round its chunks of keys, then an Escape if a
+// browser shows, so that every round ends back in the brand menu.
+std::vector<ModelStep> storm_steps() {
   Random random(kSeed);
+  std::vector<ModelStep> steps;
+  for (int round = 1; round <= kRounds; ++round) {
+    for (int chunk = 1; chunk <= kChunksPerRound; ++chunk) {
+      steps.push_back({ModelStep::Kind::typed, random_keys(random, kKeysPerChunk)});
+    }
+    steps.push_back({ModelStep::Kind::leave_browser, {}});
+  }
+  return steps;
+}
+
+::testing::AssertionResult shows(TavelinSession& tavelin, const ModelState& expected) {
+  return expected.in_browser
+             ? shows_model_browser(tavelin.screen(), expected.place, expected.model)
+             : shows_brand_menu(tavelin.screen(), expected.place, tavelin.started());
+}
+
+::testing::AssertionResult await_shown(TavelinSession& tavelin, const ModelState& expected) {
+  return expected.in_browser ? tavelin.await_browser(expected.place, expected.model)
+                             : tavelin.await_menu(expected.place);
+}
+
+TEST(KeyStorm, TwentyThousandRandomKeysLeadWhereTheScreensTakeThem) {
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  const std::vector<ModelStep> steps = storm_steps();
+  const ModelRun model = run_screen_model(steps);
   TempDir home;
   TavelinSession tavelin(installed_command(home));
   ASSERT_TRUE(tavelin.pass_title());
-  for (int round = 1; round <= kRounds; ++round) {
-    for (int chunk = 1; chunk <= kChunksPerRound; ++chunk) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", chunk " + std::to_string(chunk));
-      tavelin.type(random_keys(random, kKeysPerChunk));
-      ASSERT_TRUE(tavelin.await_idle(kQuietAfterChunk));
-      ASSERT_TRUE(tavelin.running());
-      ASSERT_TRUE(shows_a_program_screen(tavelin.screen(), tavelin.started()));
-    }
-    if (shows_a_browser_title(tavelin.screen())) {
+  int browsers_left = 0;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    const ModelState& expected = model.after[step];
+    SCOPED_TRACE("round " + std::to_string(step / (kChunksPerRound + 1) + 1) + ", step " +
+                 std::to_string(step % (kChunksPerRound + 1) + 1) + ": " + describe(expected));
+    if (steps[step].kind == ModelStep::Kind::typed) {
+      tavelin.type(steps[step].bytes);
+    } else if (model.escaped[step]) {
       tavelin.type(keys::kEscape);
-      ASSERT_TRUE(tavelin.await_menu({1, 1}));
+      ++browsers_left;
     }
+    ASSERT_TRUE(await_shown(tavelin, expected));
+    ASSERT_TRUE(tavelin.await_idle(kQuietAfterChunk));
+    ASSERT_TRUE(tavelin.running());
+    ASSERT_TRUE(shows(tavelin, expected));
   }
+  // The seed leads into browsers and out again, and round after round to
+  // other brands: the storm goes where it should reach.
+  EXPECT_GE(browsers_left, kRounds / 2);
   // The program still works as it should: Escape ends it.
   EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
 }

@@ -1,0 +1,67 @@
+#include "first_screen.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "screen/cp857.h"
+#include "session.h"
+
+namespace tavelin::bench {
+namespace {
+
+class FirstPicture final : public ActionObserver {
+ public:
+  void finished(const ActionResult& result) override {
+    if (result.action.kind == Action::Kind::start) cells = result.after;
+  }
+  Cells cells{};
+};
+
+class NoActions final : public ActionSource {
+ public:
+  std::optional<Action> next() override { return std::nullopt; }
+};
+
+const Cell& at(const Cells& cells, int row, int column) {
+  const int index = (row - 1) * kColumns + (column - 1);
+  return cells[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+Cells first_screen() {
+  NoActions none;
+  FirstPicture picture;
+  run_session(none, picture);
+  return picture.cells;
+}
+
+std::vector<std::string> screen_rows(const Cells& cells) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text;
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::uint8_t code = at(cells, row, column).code;
+      append_utf8(text, code == 0 ? ' ' : code);
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+void write_picture(const Cells& cells, const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& row : screen_rows(cells)) out << row << '\n';
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02x", at(cells, row, column).attr);
+      out << hex;
+    }
+    out << '\n';
+  }
+  if (!out.flush()) throw std::runtime_error("cannot write the peer's picture " + file.string());
+}
+
+}  // namespace tavelin::bench
