@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "messages/messages.h"
@@ -35,7 +34,7 @@ class FileDescriptor {
 }
 
 std::string system_reason() {
-  return std::strerror(errno);
+  return reason_of(errno);
 }
 
 // Only an ordinary file of the right size is worth reading; anything else

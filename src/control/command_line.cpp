@@ -171,7 +171,7 @@ void say(const std::string& message) {
 int finish_output(std::ostream& out) {
   out.flush();
   if (out) return 0;
-  say(fill_in(translate("write error: %s"), {std::strerror(errno)}));
+  say(fill_in(translate("write error: %s"), {reason_of(errno)}));
   return kWriteError;
 }
 

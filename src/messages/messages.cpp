@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #if !defined(TAVELIN_LOCALE_DIR) || !defined(TAVELIN_LOCALE_FROM_PROGRAM) || \
     !defined(TAVELIN_BUILD_PROGRAM_DIR) || !defined(TAVELIN_BUILD_LOCALE_DIR)
@@ -61,18 +62,29 @@ bool open_catalogue() {
   use_users_locale();
   const std::string directory = catalogue_directory();
   ::bindtextdomain(kDomain, directory.c_str());
-  // Always UTF-8, whatever the locale's set: every text is then written
-  // through the terminal's character set like every other.
+  // Always UTF-8, whatever the locale's set, the C library's own texts (the
+  // system's error descriptions) too: every text is then written through
+  // the terminal's character set like every other.
   ::bind_textdomain_codeset(kDomain, "UTF-8");
+  ::bind_textdomain_codeset("libc", "UTF-8");
   return true;
+}
+
+void open_catalogue_once() {
+  static const bool opened = open_catalogue();
+  (void)opened;
 }
 
 }  // namespace
 
 const char* translate(const char* english) {
-  static const bool opened = open_catalogue();
-  (void)opened;
+  open_catalogue_once();
   return ::dgettext(kDomain, english);
+}
+
+std::string reason_of(int error) {
+  open_catalogue_once();
+  return std::strerror(error);
 }
 
 std::string fill_in(std::string_view format, std::initializer_list<std::string_view> arguments) {

@@ -22,6 +22,10 @@ constexpr const char* N_(const char* english) {
 // pays nothing for them.
 const char* translate(const char* english);
 
+// The system's description of error number `error` (strerror), in the
+// user's language as the C library has it, in UTF-8.
+std::string reason_of(int error);
+
 // `format` with its arguments in place: each "%s" takes the next one, "%2$s"
 // the second, so a translation can put them in its own order; "%%" is "%".
 std::string fill_in(std::string_view format, std::initializer_list<std::string_view> arguments);

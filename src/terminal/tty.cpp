@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "messages/messages.h"
@@ -18,7 +17,7 @@ namespace {
 
 // `what` names the system's reason by its "%s".
 [[noreturn]] void no_terminal(const char* what, int error) {
-  throw NoTerminal(fill_in(translate(what), {std::strerror(error)}));
+  throw NoTerminal(fill_in(translate(what), {reason_of(error)}));
 }
 
 }  // namespace

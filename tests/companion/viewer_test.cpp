@@ -254,8 +254,10 @@ TEST(Viewer, WithoutATerminalSaysSoAndFails) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(errors[1], STDERR_FILENO);
     std::vector<std::string> args = {TAVELIN_VIEWER, TAVELIN_TITLE_IMAGE};
+    std::vector<std::string> environment = viewer_environment("C.UTF-8");
     std::vector<char*> argv = argv_of(args);
-    ::execv(argv[0], argv.data());
+    std::vector<char*> envp = argv_of(environment);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(errors[1]);
