@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <string_view>
+
+#include "messages/messages.h"
 
 namespace tavelin {
 namespace {
@@ -25,24 +27,27 @@ class FileDescriptor {
   int fd_;
 };
 
-[[noreturn]] void fail(const std::string& path, const std::string& why) {
-  throw ImageFileError(path + ": " + why);
+// The file's name, then what is wrong with it; `why` names the system's
+// reason, where there is one, by its "%s".
+[[noreturn]] void fail(const std::string& path, const char* why, std::string_view reason = {}) {
+  throw ImageFileError(path + ": " + fill_in(translate(why), {reason}));
 }
 
 std::string system_reason() {
-  return std::strerror(errno);
+  return reason_of(errno);
 }
 
 // Only an ordinary file of the right size is worth reading; anything else
 // (a directory, a device, a pipe) is refused before a byte is read.
 void check_kind_and_size(int fd, const std::string& path) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) fail(path, "cannot examine: " + system_reason());
-  if (S_ISDIR(info.st_mode)) fail(path, "is a directory, not a screen image");
-  if (!S_ISREG(info.st_mode)) fail(path, "is not an ordinary file, so not a screen image");
+  if (::fstat(fd, &info) != 0) fail(path, N_("cannot examine: %s"), system_reason());
+  if (S_ISDIR(info.st_mode)) fail(path, N_("is a directory, not a screen image"));
+  if (!S_ISREG(info.st_mode)) fail(path, N_("is not an ordinary file, so not a screen image"));
   if (info.st_size != static_cast<off_t>(kImageBytes)) {
-    fail(path, std::to_string(info.st_size) + " bytes; a screen image has exactly " +
-                   std::to_string(kImageBytes));
+    throw ImageFileError(path + ": " +
+                         fill_in(translate("%s bytes; a screen image has exactly %s"),
+                                 {std::to_string(info.st_size), std::to_string(kImageBytes)}));
   }
 }
 
@@ -53,7 +58,7 @@ std::string read_all(int fd, const std::string& path) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(path, "cannot read: " + system_reason());
+    if (n < 0) fail(path, N_("cannot read: %s"), system_reason());
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
@@ -85,11 +90,11 @@ std::optional<Cells> decode_image(std::string_view bytes) {
 Cells load_image(const std::string& path) {
   // Non-blocking, so that a pipe of that name cannot hold the open up.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) fail(path, "cannot open: " + system_reason());
+  if (fd.get() < 0) fail(path, N_("cannot open: %s"), system_reason());
   check_kind_and_size(fd.get(), path);
   const std::string bytes = read_all(fd.get(), path);
   const std::optional<Cells> cells = decode_image(bytes);
-  if (!cells) fail(path, "changed size while it was read");
+  if (!cells) fail(path, N_("changed size while it was read"));
   return *cells;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "messages/messages.h"
 #include "screen/conio.h"
 #include "screen/ending.h"
 #include "screen_image.h"
@@ -31,7 +32,7 @@ std::optional<tavelin::Cells> load(const std::string& name, const std::string& p
   try {
     return tavelin::load_image(path);
   } catch (const tavelin::ImageFileError& e) {
-    std::cerr << name << ": " << e.what() << '\n';
+    std::cerr << name << ": " << tavelin::encode_text(e.what(), tavelin::locale_charset()) << '\n';
     return std::nullopt;
   }
 }
@@ -54,9 +55,15 @@ void show(const tavelin::Cells& cells) {
 int main(int argc, char** argv) {
   const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
   if (argc != 2) {
-    std::cerr << "usage: " << name << " <screen image>\n"
-              << "Shows an 80x25 screen image of " << tavelin::kImageBytes
-              << " bytes until a key is pressed or " << kShowFor.count() << " seconds pass.\n";
+    const tavelin::Charset charset = tavelin::locale_charset();
+    const std::string usage =
+        tavelin::fill_in(tavelin::translate("usage: %s <screen image>"), {name});
+    const std::string what = tavelin::fill_in(
+        tavelin::translate(
+            "Shows an 80x25 screen image of %s bytes until a key is pressed or %s seconds pass."),
+        {std::to_string(tavelin::kImageBytes), std::to_string(kShowFor.count())});
+    std::cerr << tavelin::encode_text(usage, charset) << '\n'
+              << tavelin::encode_text(what, charset) << '\n';
     return 2;
   }
   const std::optional<tavelin::Cells> cells = load(name, argv[1]);
@@ -66,8 +73,9 @@ int main(int argc, char** argv) {
   try {
     terminal = tavelin::Terminal::open(tavelin::konsol());
   } catch (const tavelin::NoTerminal& e) {
-    std::cerr << name << ": no terminal to show " << argv[1]
-              << " on: " << tavelin::encode_text(e.what(), tavelin::locale_charset()) << '\n';
+    const std::string message =
+        tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"), {argv[1], e.what()});
+    std::cerr << name << ": " << tavelin::encode_text(message, tavelin::locale_charset()) << '\n';
     return 1;
   }
   // The program that runs the viewer hands the terminal back itself; a line

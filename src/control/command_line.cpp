@@ -2,12 +2,16 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.h"
+#include "messages/messages.h"
 
 #ifndef TAVELIN_VERSION
 #error "TAVELIN_VERSION must give the program's version"
@@ -19,42 +23,115 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kWriteError = 1;
 
-constexpr const char* kUsage = "Usage: tavelin [--list | --help | --version]\n";
+constexpr const char* kUsage = N_("Usage: tavelin [--list | --help | --version]");
 
-constexpr const char* kHelp =
-    "A full-screen catalogue of 33 car brands and 330 models of the mid-1990s,\n"
-    "in Turkish, with the technical data sheet of every model.\n"
-    "Without an option it runs on the terminal, which must be at least 80x25.\n"
-    "\n"
-    "Options:\n"
-    "  --list     print the catalogue as tab-separated lines and exit\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "\n"
-    "Keys:\n"
-    "  arrow keys  move the highlight (Up and Down wrap around)\n"
-    "  Enter       open the highlighted brand's models\n"
-    "  Escape      back to the brand menu; in the brand menu, end the program\n"
-    "  Ctrl-C      while the brand menu's clock runs, end the program at once\n"
-    "\n"
-    "Files:\n"
-    "  tav1.dat, tav2.dat, tav3.dat  the title screen, the program that shows\n"
-    "                                it and the closing screen; the program\n"
-    "                                refuses to start without all three\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the program ended normally (also after a missing-file message)\n"
-    "  1  no usable terminal, or the output could not be written\n"
-    "  2  wrong usage\n"
-    "\n"
-    "See tavelin(1) for more.\n";
+// Lines of the help are wrapped at this width.
+constexpr std::size_t kHelpWidth = 79;
 
-// Values beyond any character, so that `optopt` tells a short option
-// (there are none) from a long one given an argument.
-enum Option : int { kHelpOption = 256, kVersionOption, kListOption };
-constexpr option kOptions[] = {{"help", no_argument, nullptr, kHelpOption},
-                               {"version", no_argument, nullptr, kVersionOption},
-                               {"list", no_argument, nullptr, kListOption},
+// One entry of a part of the help: what is named (an option, a key, a file,
+// a status) and what it does. Both are translated where they are words.
+struct HelpEntry {
+  const char* name;
+  const char* text;
+};
+
+struct HelpPart {
+  const char* title;
+  std::vector<HelpEntry> entries;
+};
+
+// The paragraphs before the parts, each one text.
+constexpr const char* kAbout[] = {
+    N_("A full-screen catalogue of 33 car brands and 330 models of the mid-1990s, in Turkish, "
+       "with the technical data sheet of every model."),
+    N_("Without an option it runs on the terminal, which must be at least 80x25."),
+};
+
+const std::vector<HelpPart>& help_parts() {
+  static const std::vector<HelpPart> parts = {
+      {N_("Options:"),
+       {{"-l, --list", N_("print the catalogue as tab-separated lines and exit")},
+        {"-h, --help", N_("print this help and exit")},
+        {"-V, --version", N_("print the version and exit")}}},
+      {N_("Keys:"),
+       {{N_("arrow keys"), N_("move the highlight (Up and Down wrap around)")},
+        {"Enter", N_("open the highlighted brand's models")},
+        {"Escape", N_("back to the brand menu; in the brand menu, end the program")},
+        {"Ctrl-C", N_("while the brand menu's clock runs, end the program at once")}}},
+      {N_("Files:"),
+       {{"tav1.dat, tav2.dat, tav3.dat",
+         N_("the title screen, the program that shows it and the closing screen; the program "
+            "refuses to start without all three")}}},
+      {N_("Exit status:"),
+       {{"0", N_("the program ended normally (also after a missing-file message)")},
+        {"1", N_("no usable terminal, or the output could not be written")},
+        {"2", N_("wrong usage")}}},
+  };
+  return parts;
+}
+
+constexpr const char* kSeeAlso = N_("See tavelin(1) for more.");
+
+// The width of UTF-8 text on a terminal: one column per character.
+std::size_t columns_of(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// `text` in lines of at most kHelpWidth columns, broken between words; the
+// first line goes after `lead`, the others after as many spaces.
+std::string wrapped(std::string_view lead, std::string_view text) {
+  const std::size_t indent = columns_of(lead);
+  std::string out(lead);
+  std::size_t column = indent;
+  bool line_empty = true;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line_empty && column + 1 + columns_of(word) > kHelpWidth) {
+      out += '\n' + std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += columns_of(word);
+    line_empty = false;
+  }
+  return out + '\n';
+}
+
+// The help in the user's language: every part's names in one column, as
+// wide as the widest of that part needs.
+std::string help_text() {
+  std::string out = std::string(translate(kUsage)) + '\n';
+  for (const char* paragraph : kAbout) out += wrapped("", translate(paragraph));
+  for (const HelpPart& part : help_parts()) {
+    std::size_t width = 0;
+    for (const HelpEntry& entry : part.entries) {
+      width = std::max(width, columns_of(translate(entry.name)));
+    }
+    out += '\n' + std::string(translate(part.title)) + '\n';
+    for (const HelpEntry& entry : part.entries) {
+      const std::string name = translate(entry.name);
+      const std::string lead = "  " + name + std::string(width - columns_of(name) + 2, ' ');
+      out += wrapped(lead, translate(entry.text));
+    }
+  }
+  return out + '\n' + translate(kSeeAlso) + '\n';
+}
+
+// The short options, each the short form of a long one.
+constexpr const char* kShortOptions = "hVl";
+constexpr option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                               {"version", no_argument, nullptr, 'V'},
+                               {"list", no_argument, nullptr, 'l'},
                                {nullptr, 0, nullptr, 0}};
 
 // The text without the fill character `fill` on its right.
@@ -70,25 +147,57 @@ void write_sheet(std::ostream& out, const DataSheet& sheet) {
   }
 }
 
+// Lines of UTF-8 text in the locale's character set, line by line: the line
+// ends stay as they are.
+std::string in_locale_charset(std::string_view text) {
+  const Charset charset = locale_charset();
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    out += encode_text(text.substr(at, end - at), charset);
+    if (end < text.size()) out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
+// A message of the program's own on standard error.
+void say(const std::string& message) {
+  std::cerr << "tavelin: " << in_locale_charset(message) << '\n';
+}
+
 // Flushes what was written; when it could not all go out, says so and gives
 // the status of a failed write.
 int finish_output(std::ostream& out) {
   out.flush();
   if (out) return 0;
-  std::cerr << "tavelin: write error: " << std::strerror(errno) << '\n';
+  say(fill_in(translate("write error: %s"), {reason_of(errno)}));
   return kWriteError;
 }
 
+// Writes `text` (UTF-8) in the locale's character set, then as
+// finish_output().
+int write_out(std::ostream& out, const std::string& text) {
+  out << in_locale_charset(text);
+  return finish_output(out);
+}
+
 // What was wrong with the option getopt_long has just refused; `last` is the
-// argument it read last.
+// argument it read last, which is the refused one unless a short option was.
 std::string option_problem(const char* last) {
-  if (optopt >= kHelpOption) return std::string("option '") + last + "' takes no argument";
-  if (optopt != 0) return std::string("unrecognised option '-") + static_cast<char>(optopt) + "'";
-  return std::string("unrecognised option '") + last + "'";
+  if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {last});
+  // A known letter is refused only as its long option given an argument.
+  if (std::strchr(kShortOptions, optopt) != nullptr) {
+    return fill_in(translate("option '%s' takes no argument"), {last});
+  }
+  const std::string letter = {'-', static_cast<char>(optopt)};
+  return fill_in(translate("unrecognised option '%s'"), {letter});
 }
 
 int usage_error(const std::string& problem) {
-  std::cerr << "tavelin: " << problem << '\n' << kUsage << "Try 'tavelin --help' for more.\n";
+  say(problem);
+  std::cerr << in_locale_charset(std::string(translate(kUsage)) + '\n' +
+                                 translate("Try 'tavelin --help' for more.") + '\n');
   return kUsageError;
 }
 
@@ -115,22 +224,23 @@ std::optional<int> serve_command_line(int argc, char** argv) {
   opterr = 0;  // the messages below say it in the program's words
   optind = 0;  // a fresh scan, also when called more than once
   bool list = false;
-  for (int c = 0; (c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
+  for (int c = 0; (c = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1;) {
     switch (c) {
-      case kHelpOption:
-        std::cout << kUsage << kHelp;
-        return finish_output(std::cout);
-      case kVersionOption:
-        std::cout << "tavelin " TAVELIN_VERSION "\n";
-        return finish_output(std::cout);
-      case kListOption:
+      case 'h':
+        return write_out(std::cout, help_text());
+      case 'V':
+        return write_out(std::cout, "tavelin " TAVELIN_VERSION "\n" +
+                                        std::string(translate("License: MIT (Expat)")) + '\n');
+      case 'l':
         list = true;
         break;
       default:
         return usage_error(option_problem(argv[optind - 1]));
     }
   }
-  if (optind < argc) return usage_error(std::string("unexpected argument '") + argv[optind] + "'");
+  if (optind < argc) {
+    return usage_error(fill_in(translate("unexpected argument '%s'"), {argv[optind]}));
+  }
   if (!list) return std::nullopt;  // only "--": the program as without arguments
   write_catalogue(std::cout, locale_charset());
   return finish_output(std::cout);

@@ -8,10 +8,11 @@
 
 namespace tavelin {
 
-// Acts on --help, --version and --list, and on a command line it cannot
-// use (usage on standard error). Returns the exit status when the command
-// line has been answered here, or nothing when the program is to run on the
-// terminal, which is when there are no arguments.
+// Acts on --help, --version and --list (and -h, -V, -l), and on a command
+// line it cannot use (usage on standard error), in the user's language.
+// Returns the exit status when the command line has been answered here, or
+// nothing when the program is to run on the terminal, which is when there
+// are no arguments.
 std::optional<int> serve_command_line(int argc, char** argv);
 
 // The catalogue as tab-separated lines: a header line, then one line per

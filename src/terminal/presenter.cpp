@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "messages/messages.h"
 #include "screen/cp857.h"
 #include "terminal/charset.h"
 
@@ -73,9 +74,12 @@ std::basic_string<std::uint8_t> notice_text(TermSize size) {
   const std::string needed = size_text(kColumns, kRows);
   const std::string now = size_text(size.columns, size.rows);
   const std::array<std::string, 3> wordings = {
-      "TAVELİN için pencere en az " + needed + " olmalı; şu an " + now,
-      "Pencere en az " + needed + " olmalı; şu an " + now,
-      "En az " + needed + "; şu an " + now,
+      // TRANSLATORS: the sizes are columns×rows, the one needed first, then
+      // the terminal's; the three wordings go from long to short, and the
+      // longest that fits the terminal's width is shown.
+      fill_in(translate("TAVELIN needs a window of at least %s; it is %s now"), {needed, now}),
+      fill_in(translate("The window must be at least %s; it is %s now"), {needed, now}),
+      fill_in(translate("At least %s; now %s"), {needed, now}),
   };
   const auto width = static_cast<std::size_t>(size.columns);
   for (const std::string& wording : wordings) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "messages/messages.h"
+
 namespace tavelin {
 namespace {
 
@@ -211,26 +213,25 @@ Lookup set_up(std::string_view term, std::string& used) {
   return Lookup::missing;
 }
 
-TerminalEntry refused(std::string_view term, std::string_view why) {
+// The refusal `message`, a text that names the terminal by its "%s".
+TerminalEntry refused(std::string_view term, const char* message) {
   TerminalEntry entry;
-  // Appended: g++ 12 at -O3 reports a false overlap (-Wrestrict) on a
-  // literal followed by `+ std::string(…)`.
-  std::string& text = entry.refusal;
-  text = '"';
-  text += term;
-  text += "\" uçbirimi ";
-  text += why;
-  text += "; tavelin'i tam ekran bir uçbirimde çalıştırın";
+  entry.refusal = fill_in(translate(message), {term});
   return entry;
 }
 
 TerminalEntry from_database(std::string_view term, const std::string& used, bool no_colour) {
   const char* cup = tigetstr("cup");
   if (!present(cup) || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
-    return refused(term, "imleci konumlandıramıyor");
+    return refused(term, N_("the terminal \"%s\" cannot place the cursor; run tavelin in a "
+                            "full-screen terminal"));
   }
   std::optional<CursorAddress> cursor = cursor_template(cup);
-  if (!cursor) return refused(term, "imleci tanınmayan bir biçimde konumlandırıyor");
+  if (!cursor) {
+    return refused(term,
+                   N_("the terminal \"%s\" places the cursor in a way not understood; run tavelin "
+                      "in a full-screen terminal"));
+  }
   TerminalEntry entry;
   entry.caps = read_entry(std::move(*cursor), no_colour);
   entry.entry_name = used;
@@ -261,15 +262,19 @@ std::vector<std::string> entry_candidates(std::string_view term) {
 TerminalEntry look_up_terminal(std::string_view term, bool no_colour) {
   if (term.empty()) {
     TerminalEntry entry;
-    entry.refusal = "TERM tanımlı değil; tavelin'i tam ekran bir uçbirimde çalıştırın";
+    entry.refusal = translate("TERM is not set; run tavelin in a full-screen terminal");
     return entry;
   }
   std::string used;
   switch (set_up(term, used)) {
     case Lookup::missing:
-      return refused(term, "bu makinenin uçbirim veri tabanında yok ya da yalnızca genel bir tür");
+      return refused(term,
+                     N_("the terminal \"%s\" is not in this machine's terminal database, or is "
+                        "only a generic type; run tavelin in a full-screen terminal"));
     case Lookup::hardcopy:
-      return refused(term, "kâğıda yazıyor, imleci konumlandıramıyor");
+      return refused(term,
+                     N_("the terminal \"%s\" prints on paper and cannot place the cursor; run "
+                        "tavelin in a full-screen terminal"));
     case Lookup::found:
       break;
   }

@@ -6,17 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "messages/messages.h"
 #include "terminal/no_terminal.h"
 #include "terminal/restore.h"
 
 namespace tavelin {
 namespace {
 
+// `what` names the system's reason by its "%s".
 [[noreturn]] void no_terminal(const char* what, int error) {
-  throw NoTerminal(std::string(what) + ": " + std::strerror(error));
+  throw NoTerminal(fill_in(translate(what), {reason_of(error)}));
 }
 
 }  // namespace
@@ -36,11 +37,11 @@ termios raw_modes(const termios& original) {
 Tty::Tty() {
   // O_NOCTTY: a program without a controlling terminal must not gain one.
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) no_terminal("cannot open the terminal /dev/tty", errno);
+  if (fd_ < 0) no_terminal(N_("cannot open the terminal /dev/tty: %s"), errno);
   if (::tcgetattr(fd_, &original_) != 0) {
     const int error = errno;
     ::close(fd_);
-    no_terminal("cannot read the modes of /dev/tty", error);
+    no_terminal(N_("cannot read the modes of /dev/tty: %s"), error);
   }
   arm_restore(fd_, original_);
 }

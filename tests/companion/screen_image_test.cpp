@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "messages/messages.h"
 #include "screen/cp857.h"
 
 namespace tavelin {
@@ -79,7 +81,7 @@ TEST_F(LoadImage, RefusesWhatIsNotAnImageAndSaysWhy) {
       {file("short.dat", image.substr(0, 3999)), "3999 bytes; a screen image has exactly 4000"},
       {file("long.dat", image + "x"), "4001 bytes"},
       {file("empty.dat", ""), "0 bytes"},
-      {(dir_ / "missing.dat").string(), "cannot open: No such file or directory"},
+      {(dir_ / "missing.dat").string(), "cannot open: " + reason_of(ENOENT)},
       {(dir_ / "folder.dat").string(), "is a directory"},
       {"/dev/null", "is not an ordinary file"},
   };

@@ -47,12 +47,14 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
 
 // The test's environment for the viewer: an xterm in a UTF-8 locale, as the
 // emulator reading it is, whatever the machine running the tests has.
-std::vector<std::string> viewer_environment() {
-  std::vector<std::string> out = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+// The test's environment with the terminal and the locale `locale`, and no
+// language of the test's own.
+std::vector<std::string> viewer_environment(const std::string& locale) {
+  std::vector<std::string> out = {"TERM=xterm-256color", "LC_ALL=" + locale};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view own = *entry;
-    const bool replaced =
-        own.starts_with("TERM=") || own.starts_with("LC_ALL=") || own.starts_with("NO_COLOR=");
+    const bool replaced = own.starts_with("TERM=") || own.starts_with("LC_ALL=") ||
+                          own.starts_with("NO_COLOR=") || own.starts_with("LANGUAGE=");
     if (!replaced) out.emplace_back(own);
   }
   return out;
@@ -77,9 +79,10 @@ int exit_status(int wait_status) {
 // what reaches the terminal is only what the viewer draws.
 class ViewerOnTerminal {
  public:
-  explicit ViewerOnTerminal(std::vector<std::string> args) : screen_(80, 25) {
+  explicit ViewerOnTerminal(std::vector<std::string> args, const std::string& locale = "C.UTF-8")
+      : screen_(80, 25) {
     args.insert(args.begin(), TAVELIN_VIEWER);
-    std::vector<std::string> environment = viewer_environment();
+    std::vector<std::string> environment = viewer_environment(locale);
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     winsize size{};
@@ -194,6 +197,7 @@ struct BadRun {
   std::vector<std::string> args;
   int status;
   std::string message;
+  std::string locale = "C.UTF-8";
 };
 
 class ViewerRefuses : public ::testing::Test {
@@ -221,12 +225,19 @@ TEST_F(ViewerRefuses, BadArgumentsAndBadFilesWithoutTouchingTheTerminal) {
        {path("short.dat")},
        1,
        path("short.dat") + ": 3999 bytes; a screen image has exactly 4000"},
+      // In the user's language, even where that locale is not installed.
+      {"usage, in Turkish", {}, 2, "kullanım: tav2.dat <ekran görüntüsü>", "tr_TR.UTF-8"},
+      {"short file, in Turkish",
+       {path("short.dat")},
+       1,
+       path("short.dat") + ": 3999 bayt; bir ekran görüntüsü tam 4000 bayttır",
+       "tr_TR.UTF-8"},
   };
   for (const BadRun& run : runs) {
     SCOPED_TRACE(run.what);
-    ViewerOnTerminal viewer(run.args);
+    ViewerOnTerminal viewer(run.args, run.locale);
     EXPECT_EQ(viewer.wait(), run.status);
-    EXPECT_NE(viewer.errors().find(run.message), std::string::npos);
+    EXPECT_NE(viewer.errors().find(run.message), std::string::npos) << viewer.errors();
     EXPECT_EQ(viewer.received(), "");
   }
 }
@@ -243,8 +254,10 @@ TEST(Viewer, WithoutATerminalSaysSoAndFails) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(errors[1], STDERR_FILENO);
     std::vector<std::string> args = {TAVELIN_VIEWER, TAVELIN_TITLE_IMAGE};
+    std::vector<std::string> environment = viewer_environment("C.UTF-8");
     std::vector<char*> argv = argv_of(args);
-    ::execv(argv[0], argv.data());
+    std::vector<char*> envp = argv_of(environment);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(errors[1]);

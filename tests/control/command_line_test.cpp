@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,10 +57,14 @@ int bounded_wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+using Environment = std::vector<std::string>;
+const Environment kEnglish = {"LC_ALL=C.UTF-8", "TERM=xterm"};
+
 // The program in a session of its own (so with no controlling terminal),
-// standard input from /dev/null, the two outputs into files; `out_path`
-// replaces the file of standard output when given.
-Outcome run_program(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8",
+// standard input from /dev/null, the two outputs into files, with only the
+// environment `environment`; `out_path` replaces the file of standard
+// output when given.
+Outcome run_program(const std::vector<std::string>& args, const Environment& environment = kEnglish,
                     const std::string& out_path = "") {
   // Named after this process: CTest runs the cases side by side.
   const std::string stem = ::testing::TempDir() + "/tavelin_cl_" + std::to_string(getpid());
@@ -79,7 +85,7 @@ Outcome run_program(const std::vector<std::string>& args, const std::string& loc
   argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_words = {"LC_ALL=" + locale, "TERM=xterm"};
+  std::vector<std::string> env_words = environment;
   std::vector<char*> envp;
   envp.reserve(env_words.size() + 1);
   for (auto& w : env_words) envp.push_back(w.data());
@@ -118,7 +124,7 @@ bool holds(const std::string& text, Stream expected) {
       return starts_with(text, "Usage: tavelin [") &&
              text.find("Exit status:") != std::string::npos;
     case Stream::version:
-      return text == "tavelin " TAVELIN_VERSION "\n";
+      return text == "tavelin " TAVELIN_VERSION "\nLicense: MIT (Expat)\n";
     case Stream::catalogue:
       return starts_with(text, "brand\tmodel\t");
     case Stream::something:
@@ -139,9 +145,15 @@ TEST(CommandLine, ArgumentListsGiveTheirStatusAndStreams) {
       {{"--hel"}, 0, Stream::help, Stream::none},  // a unique abbreviation
       {{"--version"}, 0, Stream::version, Stream::none},
       {{"--list"}, 0, Stream::catalogue, Stream::none},
+      {{"-h"}, 0, Stream::help, Stream::none},
+      {{"-V"}, 0, Stream::version, Stream::none},
+      {{"-l"}, 0, Stream::catalogue, Stream::none},
+      {{"-Vh"}, 0, Stream::version, Stream::none},                  // letters run together
       {{"--version", "--help"}, 0, Stream::version, Stream::none},  // the first one answers
       {{"--bogus"}, 2, Stream::none, Stream::usage},
-      {{"-h"}, 2, Stream::none, Stream::usage},  // no short options
+      {{"-x"}, 2, Stream::none, Stream::usage},
+      {{"-lx"}, 2, Stream::none, Stream::usage},  // nothing listed first
+      {{"-v"}, 2, Stream::none, Stream::usage},   // the version's letter is a capital
       {{"-"}, 2, Stream::none, Stream::usage},
       {{"--help=yes"}, 2, Stream::none, Stream::usage},
       {{"stray"}, 2, Stream::none, Stream::usage},
@@ -165,21 +177,184 @@ TEST(CommandLine, ArgumentListsGiveTheirStatusAndStreams) {
 TEST(CommandLine, AWriteErrorIsReportedWithStatusOne) {
   for (const char* option : {"--help", "--version", "--list"}) {
     SCOPED_TRACE(option);
-    const Outcome run = run_program({option}, "C.UTF-8", "/dev/full");
+    const Outcome run = run_program({option}, kEnglish, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(starts_with(run.err, "tavelin: write error")) << run.err;
   }
 }
 
 TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
-  const Outcome utf8 = run_program({"--list"}, "C.UTF-8");
-  const Outcome plain = run_program({"--list"}, "C");
+  const Outcome utf8 = run_program({"--list"}, {"LC_ALL=C.UTF-8"});
+  const Outcome plain = run_program({"--list"}, {"LC_ALL=C"});
   EXPECT_NE(utf8.out.find("\tTERRA CT (Kapalı)\t"), std::string::npos);
   EXPECT_NE(plain.out.find("\tTERRA CT (Kapali)\t"), std::string::npos);
   for (const unsigned char ch : plain.out) ASSERT_LT(ch, 0x80) << "only ASCII in the C locale";
   // A Turkish single-byte locale, named even where it is not installed.
-  const Outcome latin5 = run_program({"--list"}, "tr_TR.ISO-8859-9");
+  const Outcome latin5 = run_program({"--list"}, {"LC_ALL=tr_TR.ISO-8859-9"});
   EXPECT_NE(latin5.out.find("\tTERRA CT (Kapal\xfd)\t"), std::string::npos);
+}
+
+// The locale tr_TR.UTF-8, made once with localedef into a directory of the
+// tests' own (for LOCPATH), whatever the machine has generated.
+class PrivateLocale {
+ public:
+  PrivateLocale() {
+    char dir[] = "/tmp/tavelin-locale-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) return;
+    dir_ = dir;
+    const std::string command =
+        "localedef -i tr_TR -f UTF-8 " + dir_ + "/tr_TR.UTF-8 >/dev/null 2>&1";
+    (void)std::system(command.c_str());  // warnings give status 1; the check is below
+  }
+  ~PrivateLocale() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  bool made() const { return std::filesystem::is_directory(dir_ + "/tr_TR.UTF-8"); }
+  const std::string& path() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+const PrivateLocale& private_locale() {
+  static const PrivateLocale locale;
+  return locale;
+}
+
+// One text of each kind, as a language says it.
+struct Texts {
+  std::vector<std::string> help;  // the usage line's start and the help's part titles
+  std::string version;            // the licence line
+  std::string usage_error;        // of --bogus
+  std::string no_terminal;        // with no controlling terminal
+  std::string refused;            // of TERM=dumb
+};
+
+const Texts kEnglishTexts = {
+    {"Usage: tavelin [", "\nOptions:\n", "\nKeys:\n", "\nFiles:\n", "\nExit status:\n"},
+    "\nLicense: MIT (Expat)\n",
+    "tavelin: unrecognised option '--bogus'\nUsage: tavelin [",
+    "tavelin: cannot open the terminal /dev/tty: ",
+    "tavelin: the terminal \"dumb\" cannot place the cursor; run tavelin in a full-screen "
+    "terminal\n"};
+const Texts kTurkishTexts = {
+    {"Kullanım: tavelin [", "\nSeçenekler:\n", "\nTuşlar:\n", "\nDosyalar:\n", "\nÇıkış durumu:\n"},
+    "\nLisans: MIT (Expat)\n",
+    "tavelin: tanınmayan seçenek '--bogus'\nKullanım: tavelin [",
+    "tavelin: /dev/tty uçbirimi açılamıyor: ",
+    "tavelin: \"dumb\" uçbirimi imleci konumlandıramıyor; tavelin'i tam ekran bir uçbirimde "
+    "çalıştırın\n"};
+
+bool holds_text(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The help, the version, a usage error, the missing terminal and a refused
+// TERM, each in the language the environment names, as any gettext program
+// chooses it: LANGUAGE first (but never in the C locale), then LC_ALL,
+// LC_MESSAGES, LANG; a locale this machine lacks still names its language.
+TEST(CommandLine, EveryKindOfMessageSpeaksTheLanguageTheEnvironmentNames) {
+  ASSERT_TRUE(private_locale().made()) << "localedef failed";
+  struct LanguageCase {
+    const char* what;
+    Environment environment;
+    const Texts& texts;
+  };
+  const LanguageCase cases[] = {
+      {"C.UTF-8", {"LC_ALL=C.UTF-8"}, kEnglishTexts},
+      {"en_US.UTF-8", {"LANG=en_US.UTF-8"}, kEnglishTexts},
+      {"no locale at all", {}, kEnglishTexts},
+      {"the C locale ignores LANGUAGE", {"LANG=C", "LANGUAGE=tr"}, kEnglishTexts},
+      {"tr_TR.UTF-8 installed",
+       {"LANG=tr_TR.UTF-8", "LOCPATH=" + private_locale().path()},
+       kTurkishTexts},
+      {"tr_TR.UTF-8 not installed", {"LANG=tr_TR.UTF-8"}, kTurkishTexts},
+      {"LC_MESSAGES before LANG", {"LANG=en_US.UTF-8", "LC_MESSAGES=tr_TR.UTF-8"}, kTurkishTexts},
+      {"LC_ALL before LC_MESSAGES",
+       {"LC_ALL=en_US.UTF-8", "LC_MESSAGES=tr_TR.UTF-8"},
+       kEnglishTexts},
+      {"LANGUAGE before the locale", {"LANG=en_US.UTF-8", "LANGUAGE=tr"}, kTurkishTexts},
+  };
+  for (const LanguageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Environment environment = c.environment;
+    environment.push_back("TERM=xterm");
+    const Outcome help = run_program({"--help"}, environment);
+    for (const std::string& part : c.texts.help) EXPECT_TRUE(holds_text(help.out, part)) << part;
+    EXPECT_TRUE(holds_text(run_program({"-V"}, environment).out, c.texts.version));
+    const Outcome bogus = run_program({"--bogus"}, environment);
+    EXPECT_TRUE(bogus.err.starts_with(c.texts.usage_error)) << bogus.err;
+    const Outcome alone = run_program({}, environment);
+    EXPECT_TRUE(alone.err.starts_with(c.texts.no_terminal)) << alone.err;
+    environment.back() = "TERM=dumb";
+    EXPECT_EQ(run_program({}, environment).err, c.texts.refused);
+  }
+}
+
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::size_t columns_of(const std::string& line) {
+  return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The help's shape: per line, whether it is blank, a title, an entry's first
+// line (with the name, for names that are the same in every language) or
+// the rest of a text.
+std::string shape_of(const std::string& line) {
+  if (line.empty()) return "blank";
+  if (!line.starts_with("  ")) return "text";
+  if (line.starts_with("   ")) return "more";
+  const std::string name = line.substr(2, line.find("  ", 2) - 2);
+  const bool shared = name.starts_with('-') || name.find(".dat") != std::string::npos ||
+                      name.size() == 1 || name == "Enter" || name == "Escape" || name == "Ctrl-C";
+  return shared ? "entry " + name : "entry";
+}
+
+// The Turkish help says all that the English one says, entry for entry, in
+// lines as narrow, and none of its sentences is left in English.
+TEST(CommandLine, TheTurkishHelpMatchesTheEnglishOne) {
+  const std::vector<std::string> english = lines_of(run_program({"--help"}).out);
+  const std::vector<std::string> turkish =
+      lines_of(run_program({"--help"}, {"LANG=tr_TR.UTF-8"}).out);
+  ASSERT_FALSE(english.empty());
+  const auto entries = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> shapes;
+    for (const std::string& line : lines) {
+      const std::string shape = shape_of(line);
+      if (shape != "more" && shape != "text") shapes.push_back(shape);
+    }
+    return shapes;
+  };
+  EXPECT_EQ(entries(turkish), entries(english));
+  for (const std::string& line : turkish) {
+    EXPECT_LE(columns_of(line), 79U) << line;
+    if (shape_of(line) != "blank") {
+      EXPECT_EQ(std::find(english.begin(), english.end(), line), english.end()) << line;
+    }
+  }
+  for (const std::string& line : english) EXPECT_LE(columns_of(line), 79U) << line;
+}
+
+// The Turkish texts in the locale's character set: latin-5 has the letters,
+// plain ASCII gets the Latin letters for them.
+TEST(CommandLine, TheTurkishHelpIsWrittenInTheLocalesCharset) {
+  const std::string latin5 = run_program({"--help"}, {"LANG=tr_TR.ISO-8859-9"}).out;
+  EXPECT_TRUE(holds_text(latin5,
+                         "\nSe\xe7"
+                         "enekler:\n"))
+      << latin5;
+  EXPECT_TRUE(holds_text(latin5, "\n\xc7\xfdk\xfd\xfe durumu:\n")) << latin5;
+  const std::string ascii = run_program({"--help"}, {"LANG=tr_TR"}).out;
+  EXPECT_TRUE(holds_text(ascii, "\nSecenekler:\n")) << ascii;
+  for (const unsigned char ch : ascii) ASSERT_LT(ch, 0x80) << "only ASCII without a charset";
 }
 
 std::vector<std::vector<std::string>> listing(const Charset& charset = utf8_charset()) {

@@ -69,5 +69,34 @@ TEST(Resize, NoticeWhenTooSmallThenTheScreenWholeAndCentred) {
   EXPECT_TRUE(blank_around(tavelin.screen(), centred));
 }
 
+// The notice in the user's language, the longest wording that fits the
+// width; a Turkish locale the machine lacks still gets Turkish.
+TEST(Resize, TheNoticeSpeaksTheUsersLanguage) {
+  struct Case {
+    const char* locale;
+    int columns;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", 60, "TAVELIN needs a window of at least 80×25; it is 60×20 now"},
+      {"C.UTF-8", 40, "At least 80×25; now 40×20"},
+      {"tr_TR.UTF-8", 60, "TAVELİN için pencere en az 80×25 olmalı; şu an 60×20"},
+      {"tr_TR.UTF-8", 40, "Pencere en az 80×25 olmalı; şu an 40×20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + ", " + std::to_string(c.columns) + " columns");
+    TempDir home;
+    PtyOptions options = installed_command(home);
+    options.environment.push_back(std::string("LC_ALL=") + c.locale);
+    options.columns = c.columns;
+    options.rows = 20;
+    TavelinSession tavelin(options);
+    EXPECT_TRUE(tavelin.await([&](const VtermScreen& term) -> ::testing::AssertionResult {
+      if (term.row_text(10).find(c.notice) != std::string::npos) return shows_size_notice(term);
+      return ::testing::AssertionFailure() << "row 10: " << term.row_text(10);
+    }));
+  }
+}
+
 }  // namespace
 }  // namespace tavelin::e2e

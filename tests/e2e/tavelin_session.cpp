@@ -59,8 +59,10 @@ namespace {
 std::vector<std::string> home_environment(const TempDir& home) {
   fs::create_directories(home / "home");
   // The terminal and the locale the tests' emulator is: whatever the machine
-  // running the tests has (CI: often no TERM, or dumb, and no locale).
-  return {"HOME=" + (home / "home"), "TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR"};
+  // running the tests has (CI: often no TERM, or dumb, and no locale). The
+  // program's messages in English, whatever language the tests run in.
+  return {"HOME=" + (home / "home"), "TERM=xterm-256color", "LC_ALL=C.UTF-8", "NO_COLOR",
+          "LANGUAGE"};
 }
 
 const char* type_of(mode_t mode) {

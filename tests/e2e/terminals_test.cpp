@@ -277,7 +277,7 @@ TEST_P(UnusableTerminal, SaysSoOnOneLineAndWritesNothingToTheTerminal) {
   const std::string& said = pty.said();
   EXPECT_TRUE(said.starts_with("tavelin: ")) << said;
   EXPECT_NE(said.find(refusal.term_named), std::string::npos) << said;
-  EXPECT_NE(said.find("tam ekran bir uçbirimde"), std::string::npos) << said;
+  EXPECT_NE(said.find("run tavelin in a full-screen terminal"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 

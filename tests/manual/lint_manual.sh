@@ -1,9 +1,10 @@
 #!/bin/sh
-# Lints a manual page: groff with every warning on, and mandoc's lint where
+# Lints a manual page: groff with every warning on (its input read as the
+# page's coding line says, UTF-8 for a translation), and mandoc's lint where
 # mandoc is installed. Any message fails.
 set -eu
 page=$1
-found=$(groff -man -ww -z "$page" 2>&1) || true
+found=$(groff -k -man -ww -z "$page" 2>&1) || true
 if [ -n "$found" ]; then
   echo "groff: $found"
   exit 1

@@ -658,19 +658,20 @@ TEST(PresenterBytes, BlockFromTheLineDrawingSetWhereItHasOne) {
             "0x\x0f\xfd");
 }
 
-// The too-small notice in Turkish wherever the set has the letters.
+// The too-small notice in the terminal's set (the source's English: no
+// catalogue is found for a test program).
 TEST(PresenterBytes, NoticeInTheTerminalsSet) {
   struct Case {
     std::string charset;
     std::string expected;
   };
   const Case cases[] = {
-      {"UTF-8", "TAVELİN için pencere en az 80×25 olmalı; şu an 80×24"},
+      {"UTF-8", "TAVELIN needs a window of at least 80×25; it is 80×24 now"},
       {"ISO-8859-9",
-       "TAVEL\xddN i\xe7in pencere en az 80\xd7"
-       "25 olmal\xfd; \xfeu an 80\xd7"
-       "24"},
-      {"ANSI_X3.4-1968", "TAVELIN icin pencere en az 80x25 olmali; su an 80x24"},
+       "TAVELIN needs a window of at least 80\xd7"
+       "25; it is 80\xd7"
+       "24 now"},
+      {"ANSI_X3.4-1968", "TAVELIN needs a window of at least 80x25; it is 80x24 now"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.charset);

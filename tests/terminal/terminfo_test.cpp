@@ -90,10 +90,11 @@ TEST(TerminalDatabase, RefusesWhatCannotShowTheScreens) {
     std::vector<std::string> said;  // the parts of the one line
   };
   const Case cases[] = {
-      {"", {"TERM tanımlı değil", "tam ekran bir uçbirimde"}},
-      {"dumb", {"\"dumb\"", "imleci konumlandıramıyor", "tam ekran"}},
-      {"no-such-terminal", {"\"no-such-terminal\"", "veri tabanında yok", "tam ekran"}},
-      {"lpr", {"\"lpr\"", "tam ekran"}},
+      {"", {"TERM is not set", "full-screen terminal"}},
+      {"dumb", {"\"dumb\"", "cannot place the cursor", "full-screen"}},
+      {"no-such-terminal",
+       {"\"no-such-terminal\"", "not in this machine's terminal database", "full-screen"}},
+      {"lpr", {"\"lpr\"", "full-screen"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.term);
@@ -147,9 +148,9 @@ TEST(TerminalDatabase, RefusesHardcopyGenericAndUnreadableAddressing) {
   ASSERT_EQ(std::system(compile.c_str()), 0);
   ::setenv("TERMINFO", directory, 1);
   const std::pair<std::string, std::string> cases[] = {
-      {"tav-hardcopy", "imleci konumlandıramıyor"},
-      {"tav-binary", "imleci tanınmayan bir biçimde"},
-      {"tav-generic", "genel bir tür"},
+      {"tav-hardcopy", "cannot place the cursor"},
+      {"tav-binary", "places the cursor in a way not understood"},
+      {"tav-generic", "only a generic type"},
   };
   for (const auto& [term, why] : cases) {
     SCOPED_TRACE(term);
