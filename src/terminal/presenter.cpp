@@ -291,6 +291,8 @@ Presenter::Pen Presenter::pen_for(const Cell& cell) const {
   Pen pen;
   switch (caps_.colours) {
     case ColourSupport::sixteen:
+    case ColourSupport::cube:
+    case ColourSupport::direct:
       pen.foreground = ansi_colour(text & 7) + (bright ? 8 : 0);
       pen.background = ansi_colour(background);
       break;
