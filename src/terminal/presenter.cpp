@@ -162,8 +162,14 @@ void Presenter::show_screen(std::string& out, const Console& console) {
 
 void Presenter::show_notice(std::string& out) {
   erase_display(out);
-  const std::basic_string<std::uint8_t> text = notice_text(size_);
+  std::basic_string<std::uint8_t> text = notice_text(size_);
   const int column = 1 + (size_.columns - static_cast<int>(text.size())) / 2;
+  // On a terminal that wraps at once, the last column of the last row
+  // stays empty.
+  if (!text.empty() && caps_.wraps_at_once && notice_row(size_) == size_.rows &&
+      column + static_cast<int>(text.size()) - 1 == size_.columns) {
+    text.pop_back();
+  }
   move_to(out, Place{notice_row(size_), column});
   switch_line_set(out, LineSet::off);
   for (const std::uint8_t code : text) append_code(out, code, charset_);
@@ -234,6 +240,10 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
   bool column_certain = true;
   for (int x = x_begin; x < x_end; ++x) {
     const Cell& cell = cells[cell_index(x, y)];
+    if (is_last_cell(x, y)) {
+      paint_last_cell(out, cells, y);
+      return;
+    }
     append_cell(out, cell);
     column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
@@ -241,6 +251,34 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
   // With autowrap off the cursor stays on the last column after writing it.
   const Place after = place_of(x_end, y);
   cursor_ = column_certain && after.column <= size_.columns ? after : Place{};
+}
+
+// The terminal's bottom-right cell, on a terminal where writing it would
+// scroll the whole picture up a line.
+bool Presenter::is_last_cell(int x, int y) const {
+  return caps_.wraps_at_once && place_of(x, y) == Place{size_.rows, size_.columns};
+}
+
+// The screen's last cell without writing into the last column: the
+// character goes into the column before, and the one that belongs there is
+// inserted in front of it, pushing it into place. A terminal that cannot
+// insert keeps the cell as it is (blank after an erase), as tmux does.
+void Presenter::paint_last_cell(std::string& out, const Cells& cells, int y) {
+  const Cell& last = cells[cell_index(kColumns, y)];
+  const Cell& before = cells[cell_index(kColumns - 1, y)];
+  shown_[cell_index(kColumns, y)] = Cell{last.code, visible_bits(last.attr)};
+  cursor_ = {};
+  if (caps_.insert_character.empty()) return;
+  move_to(out, place_of(kColumns - 1, y));
+  append_cell(out, last);
+  cursor_ = {};
+  move_to(out, place_of(kColumns - 1, y));
+  out += caps_.insert_character;
+  append_cell(out, before);
+  shown_[cell_index(kColumns - 1, y)] = Cell{before.code, visible_bits(before.attr)};
+  // After a character some terminal may draw two cells wide, the column is
+  // not certain.
+  if (narrow(before.code)) cursor_ = place_of(kColumns, y);
 }
 
 void Presenter::move_to(std::string& out, Place place) {

@@ -6,7 +6,8 @@
 // What differs between terminals comes in as two plain values: the
 // terminal's capabilities (cursor addressing, colours, attributes, the
 // line-drawing set) and its character set. A frame assumes autowrap off (set
-// by the terminal layer). On a terminal without UTF-8, frames are drawn with
+// by the terminal layer), or, on a terminal that wraps at once, never writes
+// into its bottom-right cell straight. On a terminal without UTF-8, frames are drawn with
 // the line-drawing set and a full block as the set's block or a reverse-video
 // space; no other byte of 0x80 or above than the set's own is ever sent.
 // The 80×25 screen stands centred on a larger terminal, the rest blank in the
@@ -69,6 +70,8 @@ class Presenter {
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
+  bool is_last_cell(int x, int y) const;
+  void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
   void append_cell(std::string& out, const Cell& cell);
   void append_line_character(std::string& out, std::uint8_t code);

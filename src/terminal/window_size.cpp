@@ -1,5 +1,6 @@
 #include "terminal/window_size.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tavelin {
@@ -11,11 +12,14 @@ int positive_number(std::string_view text) {
   return error == std::errc{} && end == text.data() + text.size() && value > 0 ? value : 0;
 }
 
+// The entry's size is what the terminal had when the entry was written
+// (80×24 for every emulator's): no less than the screen is taken from it,
+// or a terminal that reports nothing would only ever show the notice.
 int first_positive(int reported, int environment, int entry, int standard) {
-  for (const int n : {reported, environment, entry}) {
+  for (const int n : {reported, environment}) {
     if (n > 0) return n;
   }
-  return standard;
+  return std::max(entry, standard);
 }
 
 }  // namespace

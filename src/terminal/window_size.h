@@ -15,8 +15,9 @@ inline constexpr TermSize kStandardSize{80, 25};
 // or empty where unset); 0 for either that is no positive number.
 TermSize size_from_environment(std::string_view columns, std::string_view lines);
 
-// Each of the reported size's columns and rows, or where it is 0, the first
-// that is not of the environment's, the terminal entry's and 80×25.
+// Each of the reported size's columns and rows, or where it is 0, the
+// environment's, or where that is 0 too, the terminal entry's but at least
+// 80×25.
 TermSize size_to_draw(TermSize reported, TermSize environment, TermSize entry);
 
 }  // namespace tavelin

@@ -93,8 +93,10 @@ std::string describe_status(int status);
 
 class TavelinSession {
  public:
-  // `charset`: the set the emulator speaks, as VtermScreen takes it.
-  explicit TavelinSession(const PtyOptions& options, const std::string& charset = "UTF-8");
+  // `charset` and `margins`: the set the emulator speaks and how it wraps,
+  // as VtermScreen takes them.
+  explicit TavelinSession(const PtyOptions& options, const std::string& charset = "UTF-8",
+                          testing::Margins margins = testing::Margins::autowrap_off);
 
   PtySession& pty() { return pty_; }
   // The emulator, fed with everything the program has drawn so far.

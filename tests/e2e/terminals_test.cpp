@@ -150,6 +150,8 @@ struct Row {
   bool colours_as_xterm;        // every cell in the xterm run's colours
   bool highlight_check;         // the highlight must stand out by its look
   bool private_locale = false;  // the locale from the tests' own LOCPATH
+  // Terminals without xenl or rmam wrap as soon as the last column is written.
+  testing::Margins margins = testing::Margins::autowrap_off;
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -181,6 +183,14 @@ const Row kRows_[] = {
     {"Vt100Latin5", {"TERM=vt100", "LC_ALL=tr_TR.ISO-8859-9"}, Set::latin5, false, true, true},
     {"NoColour", {"TERM=xterm-256color", "NO_COLOR=1"}, Set::utf8, false, true},
     {"XtermFamily", {"TERM=xterm-no-such-flavour"}, Set::utf8, false, true},
+    {"AnsiWrapsAtOnce",
+     {"TERM=ansi"},
+     Set::utf8,
+     false,
+     true,
+     false,
+     testing::Margins::wrap_at_once},
+    {"SunWrapsAtOnce", {"TERM=sun"}, Set::utf8, false, true, false, testing::Margins::wrap_at_once},
 };
 
 class OtherTerminal : public ::testing::TestWithParam<Row> {};
@@ -207,7 +217,7 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
     options.environment.push_back("LOCPATH=" + private_locales().path());
   }
   TavelinSession xterm(installed_command(xterm_home));
-  TavelinSession run(options, iconv_name(row.set));
+  TavelinSession run(options, iconv_name(row.set), row.margins);
 
   ASSERT_TRUE(xterm.await_picture(Picture(installed_image("tav1.dat"))));
   ASSERT_TRUE(same_state(run, xterm, row)) << "(the title)";

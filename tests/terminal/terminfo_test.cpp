@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "terminal/charset.h"
+#include "terminal/window_size.h"
 
 namespace tavelin {
 namespace {
@@ -218,6 +219,82 @@ TEST(TerminalDatabase, RefusesHardcopyGenericAndUnreadableAddressing) {
   }
   ::unsetenv("TERMINFO");
   std::filesystem::remove_all(directory);
+}
+
+// Autowrap is switched off only where it can be switched on again, and a
+// terminal left wrapping without xenl is known to wrap at once, with its
+// way of inserting a character. Real entries, and two compiled here with an
+// rmam but no smam.
+TEST(TerminalDatabase, MarginsAndTheWayBack) {
+  char directory[] = "/tmp/tavelin-terminfo-XXXXXX";
+  ASSERT_NE(::mkdtemp(directory), nullptr);
+  const std::string source = std::string(directory) + "/entries.src";
+  std::ofstream(source) << "tav-decrmam|DEC rmam without smam,\n\tam, cols#80, lines#24, "
+                           "cup=\\E[%i%p1%d;%p2%dH, rmam=\\E[?7l,\n"
+                        << "tav-oddrmam|other rmam without smam,\n\tam, cols#80, lines#24, "
+                           "cup=\\E[%i%p1%d;%p2%dH, rmam=\\E#,\n";
+  const std::string compile = "tic -x -o " + std::string(directory) + " " + source + " 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  ::setenv("TERMINFO", directory, 1);
+  struct Case {
+    std::string term;
+    std::string off;
+    std::string on;
+    bool wraps_at_once;
+    std::string insert;
+    TermSize size;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[?7l", "\x1b[?7h", false, "\x1b[1@", {80, 24}},
+      {"screen", "", "", false, "\x1b[1@", {80, 24}},  // xenl: the wrap waits
+      {"ansi", "", "", true, "\x1b[1@", {80, 24}},
+      {"cons25", "", "", true, "\x1b[@", {80, 25}},
+      {"pcansi", "", "", true, "", {80, 24}},
+      {"sun", "", "", true, "\x1b[@", {80, 34}},
+      {"tav-decrmam", "\x1b[?7l", "\x1b[?7h", false, "", {80, 24}},
+      {"tav-oddrmam", "", "", true, "", {80, 24}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    EXPECT_EQ(found.caps->autowrap_off, k.off);
+    EXPECT_EQ(found.caps->autowrap_on, k.on);
+    EXPECT_EQ(found.caps->wraps_at_once, k.wraps_at_once);
+    EXPECT_EQ(found.caps->insert_character, k.insert);
+    EXPECT_EQ(found.size, k.size);
+  }
+  ::unsetenv("TERMINFO");
+  std::filesystem::remove_all(directory);
+}
+
+// Where the terminal reports no size: COLUMNS and LINES, then the entry's
+// size but no less than 80×25 (emulators' entries all say 80×24), then
+// 80×25; each dimension on its own.
+TEST(SizeToDraw, WhatTheTerminalReportsElseTheEnvironmentElseTheEntry) {
+  struct Case {
+    TermSize reported;
+    std::string_view columns;
+    std::string_view lines;
+    TermSize entry;
+    TermSize drawn;
+  };
+  const Case cases[] = {
+      {{132, 43}, "100", "30", {80, 24}, {132, 43}},
+      {{0, 0}, "100", "30", {80, 24}, {100, 30}},
+      {{0, 0}, "", "", {80, 24}, {80, 25}},
+      {{0, 0}, "", "", {80, 34}, {80, 34}},
+      {{0, 0}, "", "", {0, 0}, {80, 25}},
+      {{0, 0}, "x", "-3", {90, 30}, {90, 30}},
+      {{0, 0}, "100", "", {80, 24}, {100, 25}},
+      {{120, 0}, "", "50", {0, 0}, {120, 50}},
+      {{0, 0}, "70", "20", {80, 24}, {70, 20}},  // said, so the notice
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.columns) + "x" + std::string(k.lines));
+    EXPECT_EQ(size_to_draw(k.reported, size_from_environment(k.columns, k.lines), k.entry),
+              k.drawn);
+  }
 }
 
 TEST(TerminalDatabase, FamilyFallbacksInOrder) {
