@@ -105,6 +105,8 @@ class TavelinSession {
   std::time_t started() const { return started_; }
 
   void type(std::string_view bytes);
+  // The emulator's palette entries 0–15 take other values (a user's theme).
+  void set_theme(const std::array<Rgb, 16>& theme) { term_.set_theme(theme); }
   // The window changes size: the emulator first, then the terminal.
   void resize(int columns, int rows);
 

@@ -29,20 +29,6 @@ Rgb rgb_of(const VTermColor& colour) {
   return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
 }
 
-// The standard values of entries 16–255, as xterm and the emulators after it
-// have them (libvterm's own grey ramp differs).
-Rgb standard_entry(int index) {
-  constexpr std::array<std::uint8_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return Rgb{grey, grey, grey};
-  }
-  const int cube = index - 16;
-  return Rgb{kLevels[static_cast<std::size_t>(cube / 36)],
-             kLevels[static_cast<std::size_t>(cube / 6 % 6)],
-             kLevels[static_cast<std::size_t>(cube % 6)]};
-}
-
 // The PC colour number of an emulator colour: indexed colours 0–15 directly,
 // 16–255 where they are a PC colour's nearest entry, RGB colours where they
 // are a PC colour's value or equal a palette entry.
@@ -149,7 +135,7 @@ VTermScreenCell raw_cell(VTermScreen* screen, Position at, int columns, int rows
 // The light of an emulator colour, as described at text_rgb.
 Rgb seen(const VTermScreen* screen, VTermColor colour) {
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16) {
-    return standard_entry(colour.indexed.idx);
+    return standard_entry_rgb(colour.indexed.idx);
   }
   vterm_screen_convert_color_to_rgb(screen, &colour);
   return rgb_of(colour);
@@ -179,6 +165,18 @@ std::size_t utf8_length(unsigned char lead) {
 }
 
 }  // namespace
+
+Rgb standard_entry_rgb(int index) {
+  constexpr std::array<std::uint8_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return Rgb{grey, grey, grey};
+  }
+  const int cube = index - 16;
+  return Rgb{kLevels[static_cast<std::size_t>(cube / 36)],
+             kLevels[static_cast<std::size_t>(cube / 6 % 6)],
+             kLevels[static_cast<std::size_t>(cube % 6)]};
+}
 
 const std::array<Rgb, 16> kOtherTheme = {{
     {40, 42, 54},

@@ -53,6 +53,10 @@ inline constexpr std::array<Rgb, 16> kPcRgb = {{
 inline constexpr std::array<int, 16> kPcNearestEntry = {16,  19, 34, 37, 124, 127, 130, 248,
                                                         240, 63, 83, 87, 203, 207, 227, 231};
 
+// The standard value of entry 16–255 of the 256 colours, as xterm and the
+// emulators after it show it (libvterm's own grey ramp differs).
+Rgb standard_entry_rgb(int index);
+
 // A terminal theme far from the PC's: what the sixteen palette entries show
 // (by ANSI number) in an emulator whose user chose other hues.
 extern const std::array<Rgb, 16> kOtherTheme;
