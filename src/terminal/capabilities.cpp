@@ -76,7 +76,8 @@ Capabilities xterm_capabilities() {
     caps.foreground[i + 8] = "\x1b[9" + std::to_string(i) + "m";
     caps.background[i] = "\x1b[4" + std::to_string(i) + "m";
   }
-  caps.lines = LineDrawing{"\x1b(0", "\x1b(B", "", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  caps.lines = LineDrawing{"\x1b(0", "\x1b(B", "",  'q', 'x', 'l', 'k', 'm', 'j',
+                           0,        't',      'u', 'v', 'w', 'n', 'o', 's', 'a'};
   return caps;
 }
 
@@ -87,7 +88,9 @@ Capabilities vt100_capabilities() {
   caps.background = {};
   caps.erase_display = "\x1b[H\x1b[J";
   caps.cursor_normal = "";
-  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b(B\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  caps.lines = LineDrawing{
+      "\x0e", "\x0f", "\x1b(B\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', 0, 't', 'u', 'v', 'w', 'n', 'o',
+      's',    'a'};
   return caps;
 }
 

@@ -151,6 +151,30 @@ LineDrawing line_drawing() {
       case '0':
         lines.block = shown;
         break;
+      case 't':
+        lines.left_tee = shown;
+        break;
+      case 'u':
+        lines.right_tee = shown;
+        break;
+      case 'v':
+        lines.bottom_tee = shown;
+        break;
+      case 'w':
+        lines.top_tee = shown;
+        break;
+      case 'n':
+        lines.cross = shown;
+        break;
+      case 'o':
+        lines.top_line = shown;
+        break;
+      case 's':
+        lines.bottom_line = shown;
+        break;
+      case 'a':
+        lines.shade = shown;
+        break;
       default:
         break;
     }

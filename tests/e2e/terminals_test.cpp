@@ -63,18 +63,35 @@ std::string iconv_name(Set set) {
 // How a character of the UTF-8 run shows in `set`: Turkish letters in
 // latin-5 as themselves, in ASCII as their plain letters; frames from the
 // line-drawing set (double lines as single); full blocks as reverse-video
-// spaces.
+// spaces; half blocks as the scan line along their edge.
 struct Through {
   char32_t utf8;
   char32_t latin5;
   char32_t ascii;
 };
 constexpr Through kThrough[] = {
-    {U'ı', U'ı', U'i'}, {U'İ', U'İ', U'I'}, {U'ş', U'ş', U's'}, {U'Ş', U'Ş', U'S'},
-    {U'ğ', U'ğ', U'g'}, {U'Ğ', U'Ğ', U'G'}, {U'ç', U'ç', U'c'}, {U'Ç', U'Ç', U'C'},
-    {U'ö', U'ö', U'o'}, {U'Ö', U'Ö', U'O'}, {U'ü', U'ü', U'u'}, {U'Ü', U'Ü', U'U'},
-    {U'═', U'─', U'─'}, {U'║', U'│', U'│'}, {U'╔', U'┌', U'┌'}, {U'╗', U'┐', U'┐'},
-    {U'╚', U'└', U'└'}, {U'╝', U'┘', U'┘'}, {U'·', U'·', U'.'},
+    {U'ı', U'ı', U'i'},
+    {U'İ', U'İ', U'I'},
+    {U'ş', U'ş', U's'},
+    {U'Ş', U'Ş', U'S'},
+    {U'ğ', U'ğ', U'g'},
+    {U'Ğ', U'Ğ', U'G'},
+    {U'ç', U'ç', U'c'},
+    {U'Ç', U'Ç', U'C'},
+    {U'ö', U'ö', U'o'},
+    {U'Ö', U'Ö', U'O'},
+    {U'ü', U'ü', U'u'},
+    {U'Ü', U'Ü', U'U'},
+    {U'═', U'─', U'─'},
+    {U'║', U'│', U'│'},
+    {U'╔', U'┌', U'┌'},
+    {U'╗', U'┐', U'┐'},
+    {U'╚', U'└', U'└'},
+    {U'╝', U'┘', U'┘'},
+    {U'·', U'·', U'.'},
+    // Half blocks as the line-drawing set's scan lines along their edge.
+    {U'▀', U'⎺', U'⎺'},
+    {U'▄', U'⎽', U'⎽'},
 };
 
 ShownCell through(ShownCell cell, Set set) {
@@ -249,6 +266,14 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
     ASSERT_TRUE(run.await_idle());
     EXPECT_TRUE(highlight_stands_out(run.screen(), {5, 2}, {{5, 1}, {5, 3}}));
   }
+
+  // Back, and out: the closing screen's car and frames.
+  for (TavelinSession* session : {&xterm, &run}) session->type(keys::kEscape);
+  ASSERT_TRUE(xterm.await_menu({1, 1}));
+  ASSERT_TRUE(same_state(run, xterm, row)) << "(the brand menu again)";
+  for (TavelinSession* session : {&xterm, &run}) session->type(keys::kEscape);
+  ASSERT_TRUE(xterm.await_picture(Picture(installed_image("tav3.dat"))));
+  ASSERT_TRUE(same_state(run, xterm, row)) << "(the closing screen)";
   EXPECT_EQ(run.screen().foreign_bytes(), 0u) << "bytes the terminal's set does not have";
 }
 

@@ -683,6 +683,14 @@ const CharacterCase kCharacters[] = {
     {"╗", {U'┐'}, {U'┐'}, {U'┐'}},
     {"╚", {U'└'}, {U'└'}, {U'└'}},
     {"╝", {U'┘'}, {U'┘'}, {U'┘'}},
+    {"╠", {U'├'}, {U'├'}, {U'├'}},
+    {"┤", {U'┤'}, {U'┤'}, {U'┤'}},
+    {"╩", {U'┴'}, {U'┴'}, {U'┴'}},
+    {"┬", {U'┬'}, {U'┬'}, {U'┬'}},
+    {"╬", {U'┼'}, {U'┼'}, {U'┼'}},
+    {"▀", {U'⎺'}, {U'⎺'}, {U'⎺'}},  // the scan line along the half's edge
+    {"▄", {U'⎽'}, {U'⎽'}, {U'⎽'}},
+    {"▒", {U'▒'}, {U'▒'}, {U'▒'}},
 };
 
 struct CharsetCase {
@@ -771,6 +779,39 @@ TEST(PresenterBytes, OnlyTheSetsOwnBytesForEveryCode) {
           bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
       EXPECT_EQ(any_high, charset != "ANSI_X3.4-1968");
     }
+  }
+}
+
+// The half blocks where the line-drawing set cannot draw them: from the
+// set's own characters where it has them (code page 850), else along the
+// same edge: an overline where the set has one (latin-5), quotes (ASCII),
+// an underscore.
+TEST(PresenterOnEmulator, HalfBlocksFromTheSetOrSignsAlongTheirEdge) {
+  struct Case {
+    const char* charset;
+    bool line_set;
+    char32_t upper;
+    char32_t lower;
+  };
+  const Case cases[] = {
+      {"CP850", true, U'▀', U'▄'},
+      {"ISO-8859-9", false, U'¯', U'_'},
+      {"ANSI_X3.4-1968", false, U'"', U'_'},
+  };
+  Console c;
+  set_attribute(c, attribute(3, 1));
+  write_at(c, 10, 5, "▀▄█");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.charset);
+    Capabilities caps = xterm_capabilities();
+    if (!k.line_set) caps.lines = {};
+    VtermScreen term(80, 25, k.charset);
+    term.feed(enter_sequence(caps, true));
+    term.feed(Presenter(caps, single_byte_charset(k.charset)).frame(c, {80, 25}));
+    EXPECT_EQ(term.cell({10, 5}).ch, k.upper);
+    EXPECT_EQ(term.cell({11, 5}).ch, k.lower);
+    EXPECT_EQ(term.rendition({10, 5}), (testing::Rendition{1, 3}));
+    EXPECT_EQ(term.foreign_bytes(), 0u);
   }
 }
 
