@@ -535,6 +535,24 @@ TEST(PresenterOnEmulator, EightColoursKeepSixteenTextColoursApart) {
   }
 }
 
+// The PC's values and their nearest fixed entries of 256, against the
+// tables worked out by hand.
+TEST(Palette, PcValuesAndTheirNearestFixedEntries) {
+  for (int pc = 0; pc < 16; ++pc) {
+    SCOPED_TRACE(pc);
+    EXPECT_EQ(pc_rgb(pc), testing::kPcRgb[static_cast<std::size_t>(pc)]);
+    EXPECT_EQ(nearest_fixed_entry(pc_rgb(pc)),
+              testing::kPcNearestEntry[static_cast<std::size_t>(pc)]);
+    EXPECT_EQ(fixed_entry_rgb(testing::kPcNearestEntry[static_cast<std::size_t>(pc)]),
+              testing::standard_entry_rgb(testing::kPcNearestEntry[static_cast<std::size_t>(pc)]));
+  }
+  EXPECT_EQ(fixed_entry_rgb(16), (Rgb{0, 0, 0}));
+  EXPECT_EQ(fixed_entry_rgb(231), (Rgb{255, 255, 255}));
+  EXPECT_EQ(fixed_entry_rgb(232), (Rgb{8, 8, 8}));
+  EXPECT_EQ(fixed_entry_rgb(255), (Rgb{238, 238, 238}));
+  EXPECT_EQ(fixed_entry_rgb(130), (Rgb{175, 95, 0}));
+}
+
 // Every text colour on every background, read back as light from an
 // emulator whose palette is another theme: the PC's values exactly with
 // direct colour, their nearest fixed entries with 256, the theme's own
