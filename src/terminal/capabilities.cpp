@@ -1,6 +1,7 @@
 #include "terminal/capabilities.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "terminal/palette.h"
 
@@ -20,6 +21,30 @@ bool sgr_parameters(std::string_view text, std::string_view& parameters) {
   parameters = text.substr(2, text.size() - 3);
   return std::all_of(parameters.begin(), parameters.end(),
                      [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
+}
+
+// The DEC special graphics set, which shows each shape under its own letter,
+// switched in and out by `enter` and `leave`.
+LineDrawing dec_line_drawing(std::string enter, std::string leave, std::string enable) {
+  LineDrawing lines;
+  lines.enter = std::move(enter);
+  lines.leave = std::move(leave);
+  lines.enable = std::move(enable);
+  lines.horizontal = 'q';
+  lines.vertical = 'x';
+  lines.top_left = 'l';
+  lines.top_right = 'k';
+  lines.bottom_left = 'm';
+  lines.bottom_right = 'j';
+  lines.left_tee = 't';
+  lines.right_tee = 'u';
+  lines.bottom_tee = 'v';
+  lines.top_tee = 'w';
+  lines.cross = 'n';
+  lines.top_line = 'o';
+  lines.bottom_line = 's';
+  lines.shade = 'a';
+  return lines;  // no block: xterm's and the VT100's sets have none
 }
 
 std::string sgr(const std::string& parameters) {
@@ -76,8 +101,7 @@ Capabilities xterm_capabilities() {
     caps.foreground[i + 8] = "\x1b[9" + std::to_string(i) + "m";
     caps.background[i] = "\x1b[4" + std::to_string(i) + "m";
   }
-  caps.lines = LineDrawing{"\x1b(0", "\x1b(B", "",  'q', 'x', 'l', 'k', 'm', 'j',
-                           0,        't',      'u', 'v', 'w', 'n', 'o', 's', 'a'};
+  caps.lines = dec_line_drawing("\x1b(0", "\x1b(B", "");
   return caps;
 }
 
@@ -88,9 +112,7 @@ Capabilities vt100_capabilities() {
   caps.background = {};
   caps.erase_display = "\x1b[H\x1b[J";
   caps.cursor_normal = "";
-  caps.lines = LineDrawing{
-      "\x0e", "\x0f", "\x1b(B\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', 0, 't', 'u', 'v', 'w', 'n', 'o',
-      's',    'a'};
+  caps.lines = dec_line_drawing("\x0e", "\x0f", "\x1b(B\x1b)0");
   return caps;
 }
 
