@@ -206,29 +206,38 @@ std::string iso_direct(int selector, Rgb rgb) {
          std::to_string(rgb.green) + ";" + std::to_string(rgb.blue) + "m";
 }
 
+// `text` with the first `from[0]`, then the first `from[1]` after it, then
+// `from[2]`, replaced by the `to` of the same place; nothing when one is
+// missing.
+std::optional<std::string> replaced_in_order(std::string text,
+                                             const std::array<std::string, 3>& from,
+                                             const std::array<std::string, 3>& to) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    at = text.find(from[i], at);
+    if (at == std::string::npos) return std::nullopt;
+    text.replace(at, from[i].size(), to[i]);
+    at += to[i].size();
+  }
+  return text;
+}
+
+int packed(Rgb rgb) {
+  return (rgb.red << 16) | (rgb.green << 8) | rgb.blue;
+}
+
 // With the RGB flag, setaf and setab take 65536·red + 256·green + blue, but
 // ncurses' entries send small values (black among them) as palette numbers:
 // the sequence of a sample value whose channels are 1, 2, 3 becomes a
-// template, checked against a second sample.
+// template, checked against a second sample. Empty when it is none.
 std::string packed_direct(const char* name, Rgb rgb) {
-  const auto packed = [](Rgb c) { return (c.red << 16) | (c.green << 8) | c.blue; };
-  const auto fill = [](const std::string& sample, const std::array<std::string, 3>& values,
-                       const std::array<std::string, 3>& channels) -> std::optional<std::string> {
-    std::string out = sample;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-      at = out.find(values[i], at);
-      if (at == std::string::npos) return std::nullopt;
-      out.replace(at, values[i].size(), channels[i]);
-      at += channels[i].size();
-    }
-    return out;
-  };
+  const std::array<std::string, 3> sample_channels = {"1", "2", "3"};
   const std::string sample = with_parameter(name, packed(Rgb{1, 2, 3}));
   const std::string check = with_parameter(name, packed(Rgb{10, 20, 30}));
-  if (fill(sample, {"1", "2", "3"}, {"10", "20", "30"}) != check) return {};
-  return fill(sample, {"1", "2", "3"},
-              {std::to_string(rgb.red), std::to_string(rgb.green), std::to_string(rgb.blue)})
+  if (replaced_in_order(sample, sample_channels, {"10", "20", "30"}) != check) return {};
+  return replaced_in_order(
+             sample, sample_channels,
+             {std::to_string(rgb.red), std::to_string(rgb.green), std::to_string(rgb.blue)})
       .value_or("");
 }
 
