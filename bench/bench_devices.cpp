@@ -1,5 +1,7 @@
 #include "bench_devices.h"
 
+#include <utility>
+
 namespace tavelin::bench {
 namespace {
 
@@ -12,8 +14,13 @@ constexpr std::chrono::milliseconds kKeyGap{200};
 
 }  // namespace
 
-BenchDevices::BenchDevices(const Console& console, ActionSource& source, ActionObserver& observer)
-    : console_(console), source_(source), observer_(observer), started_(Clock::now()) {}
+BenchDevices::BenchDevices(const Console& console, ActionSource& source, ActionObserver& observer,
+                           Capabilities caps)
+    : console_(console),
+      source_(source),
+      observer_(observer),
+      presenter_(std::move(caps)),
+      started_(Clock::now()) {}
 
 int BenchDevices::read_key() {
   flush();

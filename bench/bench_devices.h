@@ -58,7 +58,9 @@ struct SessionEnded {};
 
 class BenchDevices final : public Devices {
  public:
-  BenchDevices(const Console& console, ActionSource& source, ActionObserver& observer);
+  // `caps`: the terminal the presenter draws for.
+  BenchDevices(const Console& console, ActionSource& source, ActionObserver& observer,
+               Capabilities caps = xterm_capabilities());
 
   int read_key() override;
   bool key_waiting() override;

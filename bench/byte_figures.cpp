@@ -3,11 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "key_scripts.h"
 #include "lower_bound.h"
 #include "session.h"
+#include "terminal/capabilities.h"
 
 namespace tavelin::bench {
 namespace {
@@ -123,6 +127,47 @@ std::string ratio(std::size_t actual, std::size_t bound) {
   return bound == 0 ? "-" : fixed(static_cast<double>(actual) / static_cast<double>(bound), 2);
 }
 
+// The bytes of each action beside its absolute-paint bound, in one colour
+// mode.
+class ModeObserver final : public ActionObserver {
+ public:
+  struct Measured {
+    std::size_t actual = 0;
+    std::size_t bound = 0;
+    bool seen = false;
+  };
+
+  explicit ModeObserver(ColourCost colour_cost) : bound_(std::move(colour_cost)) {}
+
+  void finished(const ActionResult& result) override {
+    const std::size_t bound =
+        bound_.bytes(result.before, result.after, {result.cursor_column, result.cursor_row});
+    const int figure = result.action.kind == Action::Kind::start ? kFirstScreen : result.action.tag;
+    if (figure != kNone) measured[static_cast<std::size_t>(figure)] = {result.bytes, bound, true};
+  }
+
+  std::array<Measured, kFigures> measured{};
+
+ private:
+  AbsolutePaintBound bound_;
+};
+
+// The colour sequences of `caps` for PC colour pair `to`, only the colours
+// that differ from `from` (-1: both), joined into one SGR as the presenter
+// joins them.
+std::size_t sgr_bytes(const Capabilities& caps, int from, int to) {
+  const auto ansi = [](int pc) { return static_cast<std::size_t>(pc_colour_of_ansi(pc)); };
+  std::string out;
+  if (from < 0 || (from & 15) != (to & 15)) append_sgr(out, caps.foreground[ansi(to & 15)], 0);
+  if (from < 0 || (from >> 4) != (to >> 4)) append_sgr(out, caps.background[ansi(to >> 4)], 0);
+  return out.size();
+}
+
+struct ColourMode {
+  const char* name;
+  Capabilities caps;
+};
+
 }  // namespace
 
 Table byte_figures() {
@@ -153,6 +198,46 @@ Table byte_figures() {
              "cr), a rewrite, a repeat (rep), an erase of blanks (ech, el) where it has bce; a "
              "blank's text colour is free; the final move back to the console's cursor counted");
   table.note("first screen: the terminal's picture is unknown, so every cell counts as changed");
+  return table;
+}
+
+Table byte_figures_by_colour_mode() {
+  const ColourMode modes[] = {
+      {"16", xterm_capabilities()},
+      {"256", xterm_cube_capabilities()},
+      {"24-bit", xterm_direct_capabilities()},
+  };
+  std::vector<std::string> columns = {"action"};
+  for (const ColourMode& mode : modes) {
+    columns.push_back(std::string(mode.name) + " bytes");
+    columns.push_back(std::string(mode.name) + " least");
+  }
+  Table table("Bytes written per colour mode, beside each mode's least with absolute moves",
+              columns);
+  const std::string brand = brand_name(full_brand());
+  std::vector<std::vector<std::string>> rows;
+  for (int figure = kFirstScreen; figure < kFigures; ++figure) {
+    rows.push_back({figure_name(figure, brand)});
+  }
+  for (const ColourMode& mode : modes) {
+    ScriptedActions source(script());
+    const Capabilities& caps = mode.caps;
+    ModeObserver observer([&caps](int from, int to) { return sgr_bytes(caps, from, to); });
+    run_session(source, observer, caps);
+    for (int figure = kFirstScreen; figure < kFigures; ++figure) {
+      const auto& m = observer.measured[static_cast<std::size_t>(figure)];
+      if (!m.seen) throw std::runtime_error("not reached: " + figure_name(figure, brand));
+      auto& row = rows[static_cast<std::size_t>(figure - kFirstScreen)];
+      row.push_back(std::to_string(m.actual));
+      row.push_back(std::to_string(m.bound));
+    }
+  }
+  for (auto& row : rows) table.add(std::move(row));
+  table.note(
+      "16: the terminal's palette (ESC[3Xm, 9Xm, 4Xm); 256: the nearest fixed entries "
+      "(ESC[38;5;Nm); 24-bit: the exact values (ESC[38;2;R;G;Bm); each least as the least with "
+      "absolute moves above, with that mode's own sequences for the colours that change, joined "
+      "into one SGR");
   return table;
 }
 

@@ -10,5 +10,8 @@ namespace tavelin::bench {
 // Runs one in-process session through the actions of the table and measures
 // what the presenter writes for each.
 Table byte_figures();
+// The same actions once for each colour mode (the terminal's 16, the nearest
+// of 256, 24-bit), each beside its lower bound.
+Table byte_figures_by_colour_mode();
 
 }  // namespace tavelin::bench

@@ -140,7 +140,10 @@ std::size_t AbsolutePaintBound::row_bytes(const Cells* before, const Cells& afte
       total += absolute_move_bytes(row, column);
     }
     const Cell& cell = at(after, row, column);
-    if (visible(cell) != colour_) total += colour_bytes(colour_, visible(cell));
+    if (visible(cell) != colour_) {
+      total += colour_cost_ ? colour_cost_(colour_, visible(cell))
+                            : colour_bytes(colour_, visible(cell));
+    }
     colour_ = visible(cell);
     total += utf8_bytes(cell.code);
     painted = column;

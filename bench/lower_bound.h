@@ -20,8 +20,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "screen/console.h"
 
@@ -33,8 +35,17 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
+// The bytes of the SGR that changes the colour pair `from` (-1: not known)
+// to `to`, in a terminal's own sequences.
+using ColourCost = std::function<std::size_t(int from, int to)>;
+
 class AbsolutePaintBound {
  public:
+  // With the 16-colour sequences described above.
+  AbsolutePaintBound() = default;
+  // With another terminal's colour sequences.
+  explicit AbsolutePaintBound(ColourCost colour_cost) : colour_cost_(std::move(colour_cost)) {}
+
   // Bytes from `before` to `after`, where the cursor is left at `cursor`.
   // With `before` unknown (nullptr) every cell has to be painted, and the
   // colour and the cursor are not known either.
@@ -47,6 +58,7 @@ class AbsolutePaintBound {
   // The cheaper way from just after `from_column` to changed cell `column`.
   std::size_t bridge_bytes(const Cells& after, int row, int from_column, int column) const;
 
+  ColourCost colour_cost_;  // empty: the 16-colour sequences
   int colour_ = kNoColour;  // the colour in use on the terminal
   Position cursor_;         // where the terminal's cursor stands
 };

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   std::ostream& out = std::cout;
   print_header(out, options);
   bool all = print_figure(out, options, "bytes", byte_figures);
+  all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <utility>
+
 #include "control/platform.h"
 #include "control/program.h"
 #include "screen/conio.h"
@@ -22,9 +24,9 @@ class BenchPlatform final : public Platform {
 
 }  // namespace
 
-void run_session(ActionSource& source, ActionObserver& observer) {
+void run_session(ActionSource& source, ActionObserver& observer, Capabilities caps) {
   BenchPlatform platform;
-  BenchDevices devices(konsol(), source, observer);
+  BenchDevices devices(konsol(), source, observer, std::move(caps));
   set_platform(&platform);
   set_devices(&devices);
   try {

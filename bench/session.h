@@ -9,6 +9,8 @@ namespace tavelin::bench {
 
 // Runs the program until `source` has no more actions (or the program ends
 // by itself), telling `observer` about each action as it finishes.
-void run_session(ActionSource& source, ActionObserver& observer);
+// `caps`: the terminal the presenter draws for.
+void run_session(ActionSource& source, ActionObserver& observer,
+                 Capabilities caps = xterm_capabilities());
 
 }  // namespace tavelin::bench

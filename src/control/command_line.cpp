@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "messages/messages.h"
+#include "terminal/terminal.h"
 
 #ifndef TAVELIN_VERSION
 #error "TAVELIN_VERSION must give the program's version"
@@ -23,7 +25,8 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kWriteError = 1;
 
-constexpr const char* kUsage = N_("Usage: tavelin [--list | --help | --version]");
+constexpr const char* kUsage =
+    N_("Usage: tavelin [--colours=pc|terminal] [--list | --help | --version]");
 
 // Lines of the help are wrapped at this width.
 constexpr std::size_t kHelpWidth = 79;
@@ -50,7 +53,14 @@ constexpr const char* kAbout[] = {
 const std::vector<HelpPart>& help_parts() {
   static const std::vector<HelpPart> parts = {
       {N_("Options:"),
-       {{"-l, --list", N_("print the catalogue as tab-separated lines and exit")},
+       {{"--colours=pc",
+         N_("the PC's own 16 colours (the default): exact where the terminal takes 24-bit "
+            "colour (RGB or setrgbf in its terminfo entry, or COLORTERM=truecolor or 24bit), "
+            "the nearest of its fixed 256 where it has 256, else its own 16 or 8")},
+        {"--colours=terminal",
+         N_("the terminal's own 16 colours, as its theme has them (NO_COLOR set: no colours "
+            "at all, whatever is chosen)")},
+        {"-l, --list", N_("print the catalogue as tab-separated lines and exit")},
         {"-h, --help", N_("print this help and exit")},
         {"-V, --version", N_("print the version and exit")}}},
       {N_("Keys:"),
@@ -129,10 +139,22 @@ std::string help_text() {
 
 // The short options, each the short form of a long one.
 constexpr const char* kShortOptions = "hVl";
+// --colours has no short form: a value beyond any character.
+constexpr int kColoursOption = 256;
 constexpr option kOptions[] = {{"help", no_argument, nullptr, 'h'},
                                {"version", no_argument, nullptr, 'V'},
                                {"list", no_argument, nullptr, 'l'},
+                               {"colours", required_argument, nullptr, kColoursOption},
                                {nullptr, 0, nullptr, 0}};
+
+// --colours: the choice goes into the environment, where the terminal layer
+// of this program and of its companions reads it. False for a value that
+// is no choice.
+bool choose_colours(std::string_view choice) {
+  if (choice == "terminal") return ::setenv(kColoursVariable, "terminal", 1) == 0;
+  if (choice == "pc") return ::unsetenv(kColoursVariable) == 0;
+  return false;
+}
 
 // The text without the fill character `fill` on its right.
 std::string_view without_fill(std::string_view text, char fill) {
@@ -186,6 +208,9 @@ int write_out(std::ostream& out, const std::string& text) {
 // argument it read last, which is the refused one unless a short option was.
 std::string option_problem(const char* last) {
   if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {last});
+  if (optopt == kColoursOption) {
+    return fill_in(translate("option '%s' needs pc or terminal"), {last});
+  }
   // A known letter is refused only as its long option given an argument.
   if (std::strchr(kShortOptions, optopt) != nullptr) {
     return fill_in(translate("option '%s' takes no argument"), {last});
@@ -233,6 +258,12 @@ std::optional<int> serve_command_line(int argc, char** argv) {
                                         std::string(translate("License: MIT (Expat)")) + '\n');
       case 'l':
         list = true;
+        break;
+      case kColoursOption:
+        if (!choose_colours(optarg)) {
+          return usage_error(
+              fill_in(translate("--colours takes pc or terminal, not '%s'"), {optarg}));
+        }
         break;
       default:
         return usage_error(option_problem(argv[optind - 1]));

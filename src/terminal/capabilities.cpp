@@ -1,6 +1,9 @@
 #include "terminal/capabilities.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "terminal/palette.h"
 
 namespace tavelin {
 namespace {
@@ -11,12 +14,57 @@ int decimal_digits(int n) {
   return digits;
 }
 
-// The parameters of `text` when it is exactly one ESC [ <digits and ;> m.
+// The parameters of `text` when it is exactly one ESC [ <digits, ; and :> m
+// (the colon parts one colour of 38:2::r:g:b).
 bool sgr_parameters(std::string_view text, std::string_view& parameters) {
   if (text.size() < 3 || !text.starts_with("\x1b[") || text.back() != 'm') return false;
   parameters = text.substr(2, text.size() - 3);
   return std::all_of(parameters.begin(), parameters.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+                     [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':'; });
+}
+
+// The DEC special graphics set, which shows each shape under its own letter,
+// switched in and out by `enter` and `leave`.
+LineDrawing dec_line_drawing(std::string enter, std::string leave, std::string enable) {
+  LineDrawing lines;
+  lines.enter = std::move(enter);
+  lines.leave = std::move(leave);
+  lines.enable = std::move(enable);
+  lines.horizontal = 'q';
+  lines.vertical = 'x';
+  lines.top_left = 'l';
+  lines.top_right = 'k';
+  lines.bottom_left = 'm';
+  lines.bottom_right = 'j';
+  lines.left_tee = 't';
+  lines.right_tee = 'u';
+  lines.bottom_tee = 'v';
+  lines.top_tee = 'w';
+  lines.cross = 'n';
+  lines.top_line = 'o';
+  lines.bottom_line = 's';
+  lines.shade = 'a';
+  return lines;  // no block: xterm's and the VT100's sets have none
+}
+
+std::string sgr(const std::string& parameters) {
+  return "\x1b[" + parameters + "m";
+}
+
+// Fills the record's colours with the PC's values in the ISO 8613-6 forms
+// every terminal that takes them knows: 38;5;n and 38;2;r;g;b.
+Capabilities with_pc_colours(Capabilities caps, ColourSupport colours) {
+  caps.colours = colours;
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    const Rgb rgb = pc_rgb(pc_colour_of_ansi(ansi));
+    const std::string value = colours == ColourSupport::cube
+                                  ? "5;" + std::to_string(nearest_fixed_entry(rgb))
+                                  : "2;" + std::to_string(rgb.red) + ";" +
+                                        std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+    caps.foreground[static_cast<std::size_t>(ansi)] = sgr("38;" + value);
+    if (ansi < 8) caps.background[static_cast<std::size_t>(ansi)] = sgr("48;" + value);
+  }
+  return caps;
 }
 
 }  // namespace
@@ -53,7 +101,7 @@ Capabilities xterm_capabilities() {
     caps.foreground[i + 8] = "\x1b[9" + std::to_string(i) + "m";
     caps.background[i] = "\x1b[4" + std::to_string(i) + "m";
   }
-  caps.lines = LineDrawing{"\x1b(0", "\x1b(B", "", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  caps.lines = dec_line_drawing("\x1b(0", "\x1b(B", "");
   return caps;
 }
 
@@ -64,8 +112,21 @@ Capabilities vt100_capabilities() {
   caps.background = {};
   caps.erase_display = "\x1b[H\x1b[J";
   caps.cursor_normal = "";
-  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b(B\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', 0};
+  caps.lines = dec_line_drawing("\x0e", "\x0f", "\x1b(B\x1b)0");
   return caps;
+}
+
+Capabilities xterm_cube_capabilities() {
+  return with_pc_colours(xterm_capabilities(), ColourSupport::cube);
+}
+
+Capabilities xterm_direct_capabilities() {
+  return with_pc_colours(xterm_capabilities(), ColourSupport::direct);
+}
+
+int pc_colour_of_ansi(int ansi) {
+  // ANSI numbers have red in bit 0, PC ones blue: the swap is its own inverse.
+  return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
 }
 
 void append_sgr(std::string& out, std::string_view sequence, std::size_t joinable_from) {

@@ -28,8 +28,16 @@ struct CursorAddress {
 enum class ColourSupport {
   none,     // attributes only: bold, reverse, underline
   eight,    // eight colours; bright text as bold in the base colour
-  sixteen,  // sixteen text colours or more
+  sixteen,  // sixteen text colours, as the terminal's palette has them
+  cube,     // sixteen text colours as the nearest fixed entries of 256 (16–255)
+  direct,   // sixteen text colours as their exact 24-bit values
 };
+
+// Whether the text colours are sixteen apart, however they are sent.
+constexpr bool sixteen_apart(ColourSupport colours) {
+  return colours == ColourSupport::sixteen || colours == ColourSupport::cube ||
+         colours == ColourSupport::direct;
+}
 
 // The terminal's alternate character set, for frames and blocks where the
 // output charset has no box characters.
@@ -46,12 +54,23 @@ struct LineDrawing {
   char bottom_left = 0;   // m └
   char bottom_right = 0;  // j ┘
   char block = 0;         // 0 █
+  // The rest of code page 857's shapes.
+  char left_tee = 0;     // t ├
+  char right_tee = 0;    // u ┤
+  char bottom_tee = 0;   // v ┴
+  char top_tee = 0;      // w ┬
+  char cross = 0;        // n ┼
+  char top_line = 0;     // o, scan line 1: the outline of an upper half block ▀
+  char bottom_line = 0;  // s, scan line 9: the outline of a lower half block ▄
+  char shade = 0;        // a, the checkerboard: the shades ░ ▒ ▓
 };
 
 struct Capabilities {
   CursorAddress cursor{};
   ColourSupport colours = ColourSupport::sixteen;
   // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
+  // With `cube` and `direct` each number's sequence gives the PC's own value
+  // of that colour, whatever the terminal's palette holds.
   std::array<std::string, 16> foreground{};
   std::array<std::string, 8> background{};  // by ANSI number
   std::string attributes_off = "\x1b[m";    // sgr0, without any switch of character set
@@ -60,6 +79,10 @@ struct Capabilities {
   std::string erase_display = "\x1b[H\x1b[2J";  // clear: also homes the cursor
   std::string autowrap_off = "\x1b[?7l";
   std::string autowrap_on = "\x1b[?7h";
+  // Autowrap stays on and writing the last column moves the cursor to the
+  // next line at once (no xenl): the bottom-right cell would scroll.
+  bool wraps_at_once = false;
+  std::string insert_character;  // ich1, or ich of 1; empty when it has none
   std::string cursor_normal = "\x1b[?25h";
   LineDrawing lines{};
 };
@@ -77,6 +100,13 @@ std::string leave_sequence(const Capabilities& caps);
 Capabilities xterm_capabilities();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
+// The xterm record with the PC's colours as the nearest fixed entries of
+// 256 (ESC [ 38;5;n m) or as exact values (ESC [ 38;2;r;g;b m).
+Capabilities xterm_cube_capabilities();
+Capabilities xterm_direct_capabilities();
+
+// The PC colour whose sequences stand at ANSI number `ansi` (0–15).
+int pc_colour_of_ansi(int ansi);
 
 // Two SGR sequences ESC [ … m written one after the other become one:
 // appends `sequence` to `out`, joining it to an SGR sequence that `out` ends

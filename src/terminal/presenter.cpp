@@ -23,34 +23,60 @@ constexpr int ansi_colour(int pc) {
 
 constexpr std::uint8_t kFullBlock = 0xDB;
 
-// The byte the line-drawing set shows for a frame character of code page
-// 857, double lines as single ones (the set has no double lines); 0 when
-// `code` is none or the set lacks it.
+constexpr std::uint8_t kUpperHalf = 0xDF;
+constexpr std::uint8_t kLowerHalf = 0xDC;
+
+// The shapes of code page 857 that the line-drawing set has, double lines as
+// single ones (the set has no double lines), and the half blocks as the
+// scan lines along their edge.
+struct LineShape {
+  std::uint8_t code;
+  char LineDrawing::*shown;
+};
+constexpr LineShape kLineShapes[] = {
+    {0xC4, &LineDrawing::horizontal},         // ─
+    {0xCD, &LineDrawing::horizontal},         // ═
+    {0xB3, &LineDrawing::vertical},           // │
+    {0xBA, &LineDrawing::vertical},           // ║
+    {0xDA, &LineDrawing::top_left},           // ┌
+    {0xC9, &LineDrawing::top_left},           // ╔
+    {0xBF, &LineDrawing::top_right},          // ┐
+    {0xBB, &LineDrawing::top_right},          // ╗
+    {0xC0, &LineDrawing::bottom_left},        // └
+    {0xC8, &LineDrawing::bottom_left},        // ╚
+    {0xD9, &LineDrawing::bottom_right},       // ┘
+    {0xBC, &LineDrawing::bottom_right},       // ╝
+    {0xC3, &LineDrawing::left_tee},           // ├
+    {0xCC, &LineDrawing::left_tee},           // ╠
+    {0xB4, &LineDrawing::right_tee},          // ┤
+    {0xB9, &LineDrawing::right_tee},          // ╣
+    {0xC1, &LineDrawing::bottom_tee},         // ┴
+    {0xCA, &LineDrawing::bottom_tee},         // ╩
+    {0xC2, &LineDrawing::top_tee},            // ┬
+    {0xCB, &LineDrawing::top_tee},            // ╦
+    {0xC5, &LineDrawing::cross},              // ┼
+    {0xCE, &LineDrawing::cross},              // ╬
+    {kFullBlock, &LineDrawing::block},        // █
+    {kUpperHalf, &LineDrawing::top_line},     // ▀
+    {kLowerHalf, &LineDrawing::bottom_line},  // ▄
+    {0xB0, &LineDrawing::shade},              // ░
+    {0xB1, &LineDrawing::shade},              // ▒
+    {0xB2, &LineDrawing::shade},              // ▓
+};
+
+// The byte the line-drawing set shows for `code`; 0 when `code` is none of
+// its shapes or the set lacks it.
 char line_byte(const LineDrawing& lines, std::uint8_t code) {
-  switch (code) {
-    case 0xC4:  // ─
-    case 0xCD:  // ═
-      return lines.horizontal;
-    case 0xB3:  // │
-    case 0xBA:  // ║
-      return lines.vertical;
-    case 0xDA:  // ┌
-    case 0xC9:  // ╔
-      return lines.top_left;
-    case 0xBF:  // ┐
-    case 0xBB:  // ╗
-      return lines.top_right;
-    case 0xC0:  // └
-    case 0xC8:  // ╚
-      return lines.bottom_left;
-    case 0xD9:  // ┘
-    case 0xBC:  // ╝
-      return lines.bottom_right;
-    case kFullBlock:
-      return lines.block;
-    default:
-      return 0;
+  for (const LineShape& shape : kLineShapes) {
+    if (shape.code == code) return lines.*shape.shown;
   }
+  return 0;
+}
+
+// Blocks and shades, which a set of the terminal's own draws better than
+// the line-drawing set's outlines.
+constexpr bool block_shape(std::uint8_t code) {
+  return code == kUpperHalf || code == kLowerHalf || (code >= 0xB0 && code <= 0xB2);
 }
 
 // Codes that every terminal draws one cell wide, so the cursor's column after
@@ -162,8 +188,14 @@ void Presenter::show_screen(std::string& out, const Console& console) {
 
 void Presenter::show_notice(std::string& out) {
   erase_display(out);
-  const std::basic_string<std::uint8_t> text = notice_text(size_);
+  std::basic_string<std::uint8_t> text = notice_text(size_);
   const int column = 1 + (size_.columns - static_cast<int>(text.size())) / 2;
+  // On a terminal that wraps at once, the last column of the last row
+  // stays empty.
+  if (!text.empty() && caps_.wraps_at_once && notice_row(size_) == size_.rows &&
+      column + static_cast<int>(text.size()) - 1 == size_.columns) {
+    text.pop_back();
+  }
   move_to(out, Place{notice_row(size_), column});
   switch_line_set(out, LineSet::off);
   for (const std::uint8_t code : text) append_code(out, code, charset_);
@@ -234,6 +266,10 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
   bool column_certain = true;
   for (int x = x_begin; x < x_end; ++x) {
     const Cell& cell = cells[cell_index(x, y)];
+    if (is_last_cell(x, y)) {
+      paint_last_cell(out, cells, y);
+      return;
+    }
     append_cell(out, cell);
     column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
@@ -241,6 +277,34 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
   // With autowrap off the cursor stays on the last column after writing it.
   const Place after = place_of(x_end, y);
   cursor_ = column_certain && after.column <= size_.columns ? after : Place{};
+}
+
+// The terminal's bottom-right cell, on a terminal where writing it would
+// scroll the whole picture up a line.
+bool Presenter::is_last_cell(int x, int y) const {
+  return caps_.wraps_at_once && place_of(x, y) == Place{size_.rows, size_.columns};
+}
+
+// The screen's last cell without writing into the last column: the
+// character goes into the column before, and the one that belongs there is
+// inserted in front of it, pushing it into place. A terminal that cannot
+// insert keeps the cell as it is (blank after an erase), as tmux does.
+void Presenter::paint_last_cell(std::string& out, const Cells& cells, int y) {
+  const Cell& last = cells[cell_index(kColumns, y)];
+  const Cell& before = cells[cell_index(kColumns - 1, y)];
+  shown_[cell_index(kColumns, y)] = Cell{last.code, visible_bits(last.attr)};
+  cursor_ = {};
+  if (caps_.insert_character.empty()) return;
+  move_to(out, place_of(kColumns - 1, y));
+  append_cell(out, last);
+  cursor_ = {};
+  move_to(out, place_of(kColumns - 1, y));
+  out += caps_.insert_character;
+  append_cell(out, before);
+  shown_[cell_index(kColumns - 1, y)] = Cell{before.code, visible_bits(before.attr)};
+  // After a character some terminal may draw two cells wide, the column is
+  // not certain.
+  if (narrow(before.code)) cursor_ = place_of(kColumns, y);
 }
 
 void Presenter::move_to(std::string& out, Place place) {
@@ -258,12 +322,37 @@ void Presenter::append_cell(std::string& out, const Cell& cell) {
   } else if (block_as_reverse_space(cell.code)) {
     switch_line_set(out, LineSet::off);
     out += ' ';
-  } else if (line_byte(caps_.lines, cell.code) != 0 && !caps_.lines.enter.empty()) {
+  } else if (from_line_set(cell.code)) {
     append_line_character(out, cell.code);
   } else {
     switch_line_set(out, LineSet::off);
-    append_code(out, cell.code, charset_);
+    append_in_set(out, cell.code);
   }
+}
+
+// Where the terminal's set is not UTF-8: a shape from the line-drawing set,
+// unless the set has a block of its own for it.
+bool Presenter::from_line_set(std::uint8_t code) const {
+  if (line_byte(caps_.lines, code) == 0 || caps_.lines.enter.empty()) return false;
+  return !block_shape(code) || charset_.byte_of_code[code] == 0;
+}
+
+// A character in the single-byte set: its own byte, else for a half block
+// a sign along the same edge (an overline where the set has one, quotes,
+// an underscore), else a plain Latin stand-in.
+void Presenter::append_in_set(std::string& out, std::uint8_t code) {
+  if (charset_.byte_of_code[code] == 0 && (code == kUpperHalf || code == kLowerHalf)) {
+    const int macron = unicode_to_cp857(U'\u00AF');
+    const std::uint8_t overline =
+        macron > 0 ? charset_.byte_of_code[static_cast<std::size_t>(macron)] : 0;
+    if (code == kLowerHalf) {
+      out += '_';
+    } else {
+      out += overline != 0 ? static_cast<char>(overline) : '"';
+    }
+    return;
+  }
+  append_code(out, code, charset_);
 }
 
 void Presenter::append_line_character(std::string& out, std::uint8_t code) {
@@ -291,6 +380,8 @@ Presenter::Pen Presenter::pen_for(const Cell& cell) const {
   Pen pen;
   switch (caps_.colours) {
     case ColourSupport::sixteen:
+    case ColourSupport::cube:
+    case ColourSupport::direct:
       pen.foreground = ansi_colour(text & 7) + (bright ? 8 : 0);
       pen.background = ansi_colour(background);
       break;

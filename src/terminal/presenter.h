@@ -6,9 +6,12 @@
 // What differs between terminals comes in as two plain values: the
 // terminal's capabilities (cursor addressing, colours, attributes, the
 // line-drawing set) and its character set. A frame assumes autowrap off (set
-// by the terminal layer). On a terminal without UTF-8, frames are drawn with
-// the line-drawing set and a full block as the set's block or a reverse-video
-// space; no other byte of 0x80 or above than the set's own is ever sent.
+// by the terminal layer), or on a terminal that wraps at once, never writes
+// its bottom-right cell straight. On a terminal without UTF-8, frames are
+// drawn with the line-drawing set, a full block as the set's block or a
+// reverse-video space, half blocks and shades as the set's own or as the
+// line-drawing set's scan lines along their edge and its checkerboard; no
+// other byte of 0x80 or above than the set's own is ever sent.
 // The 80×25 screen stands centred on a larger terminal, the rest blank in the
 // default colours; a smaller terminal shows a one-line notice of the size
 // needed and the size it has.
@@ -69,8 +72,12 @@ class Presenter {
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
+  bool is_last_cell(int x, int y) const;
+  void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
   void append_cell(std::string& out, const Cell& cell);
+  bool from_line_set(std::uint8_t code) const;
+  void append_in_set(std::string& out, std::uint8_t code);
   void append_line_character(std::string& out, std::uint8_t code);
   void switch_line_set(std::string& out, LineSet want);
   Pen pen_for(const Cell& cell) const;

@@ -19,6 +19,7 @@
 #include "terminal/tty.h"
 #include "terminal/tty_reader.h"
 #include "terminal/tty_writer.h"
+#include "terminal/window_size.h"
 
 namespace tavelin {
 namespace {
@@ -48,7 +49,8 @@ void sleep_for(std::chrono::milliseconds span) {
 class TtyTerminal final : public Terminal {
  public:
   TtyTerminal(const Console& console, const TerminalSetting& setting)
-      : speaker_(tty_.fd()),
+      : tty_(setting.size_fallback),
+        speaker_(tty_.fd()),
         reader_(tty_.fd(), setting.charset),
         writer_(tty_.fd(), console, setting.caps, setting.charset,
                 enter_sequence(setting.caps, !setting.charset.utf8), tty_.size()),
@@ -208,18 +210,25 @@ void prepare_restore(const Capabilities& caps) {
                       cursor.row_first, cursor.origin});
 }
 
-bool asks_for_no_colour() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+ColourWish colour_wish() {
+  const std::string_view colorterm = environment("COLORTERM");
+  return ColourWish{!environment("NO_COLOR").empty(), environment(kColoursVariable) == "terminal",
+                    colorterm == "truecolor" || colorterm == "24bit"};
 }
 
 }  // namespace
 
 TerminalSetting read_terminal_setting() {
-  const char* term = std::getenv("TERM");
-  TerminalEntry entry = look_up_terminal(term != nullptr ? term : "", asks_for_no_colour());
+  TerminalEntry entry = look_up_terminal(environment("TERM"), colour_wish());
   if (!entry.caps) throw NoTerminal(entry.refusal);
-  return TerminalSetting{std::move(*entry.caps), locale_charset()};
+  const TermSize stated = size_from_environment(environment("COLUMNS"), environment("LINES"));
+  return TerminalSetting{std::move(*entry.caps), locale_charset(),
+                         size_to_draw({}, stated, entry.size)};
 }
 
 Terminal::~Terminal() {

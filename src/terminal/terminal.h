@@ -23,14 +23,21 @@
 
 namespace tavelin {
 
+// The environment variable that keeps the terminal's own palette (its value
+// "terminal"); the command line's --colours sets it, so companions follow.
+inline constexpr const char* kColoursVariable = "TAVELIN_COLOURS";
+
 // How the terminal at hand is driven: what it can do and the character set
 // it speaks.
 struct TerminalSetting {
   Capabilities caps;
   Charset charset;
+  // The size to draw for where the terminal reports none.
+  TermSize size_fallback;
 };
 
-// Reads TERM (through the terminal database), NO_COLOR and the locale.
+// Reads TERM (through the terminal database), the colour wishes (NO_COLOR,
+// TAVELIN_COLOURS=terminal, COLORTERM), LINES and COLUMNS, and the locale.
 // Throws NoTerminal, with a one-line reason that names TERM, when the
 // terminal cannot show the screens; nothing is written anywhere.
 TerminalSetting read_terminal_setting();

@@ -6,12 +6,15 @@
 #undef lines
 #undef columns
 #undef cursor_normal
+#undef insert_character
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "messages/messages.h"
+#include "terminal/palette.h"
 
 namespace tavelin {
 namespace {
@@ -148,6 +151,30 @@ LineDrawing line_drawing() {
       case '0':
         lines.block = shown;
         break;
+      case 't':
+        lines.left_tee = shown;
+        break;
+      case 'u':
+        lines.right_tee = shown;
+        break;
+      case 'v':
+        lines.bottom_tee = shown;
+        break;
+      case 'w':
+        lines.top_tee = shown;
+        break;
+      case 'n':
+        lines.cross = shown;
+        break;
+      case 'o':
+        lines.top_line = shown;
+        break;
+      case 's':
+        lines.bottom_line = shown;
+        break;
+      case 'a':
+        lines.shade = shown;
+        break;
       default:
         break;
     }
@@ -163,18 +190,123 @@ ColourSupport colour_support(bool no_colour) {
   return colours >= 16 ? ColourSupport::sixteen : ColourSupport::eight;
 }
 
-void read_colours(Capabilities& caps, bool no_colour) {
-  caps.colours = colour_support(no_colour);
+// screen and tmux pass on only what their own entry says, whatever
+// COLORTERM the outer terminal left in the environment.
+bool multiplexer(std::string_view used) {
+  return used.starts_with("screen") || used.starts_with("tmux");
+}
+
+bool takes_direct_colour(const ColourWish& wish, std::string_view used) {
+  return tigetflag("RGB") > 0 || (present(tigetstr("setrgbf")) && present(tigetstr("setrgbb"))) ||
+         (wish.direct_declared && !multiplexer(used));
+}
+
+std::string iso_direct(int selector, Rgb rgb) {
+  return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(rgb.red) + ";" +
+         std::to_string(rgb.green) + ";" + std::to_string(rgb.blue) + "m";
+}
+
+// `text` with the first `from[0]`, then the first `from[1]` after it, then
+// `from[2]`, replaced by the `to` of the same place; nothing when one is
+// missing.
+std::optional<std::string> replaced_in_order(std::string text,
+                                             const std::array<std::string, 3>& from,
+                                             const std::array<std::string, 3>& to) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    at = text.find(from[i], at);
+    if (at == std::string::npos) return std::nullopt;
+    text.replace(at, from[i].size(), to[i]);
+    at += to[i].size();
+  }
+  return text;
+}
+
+int packed(Rgb rgb) {
+  return (rgb.red << 16) | (rgb.green << 8) | rgb.blue;
+}
+
+// With the RGB flag, setaf and setab take 65536·red + 256·green + blue, but
+// ncurses' entries send small values (black among them) as palette numbers:
+// the sequence of a sample value whose channels are 1, 2, 3 becomes a
+// template, checked against a second sample. Empty when it is none.
+std::string packed_direct(const char* name, Rgb rgb) {
+  const std::array<std::string, 3> sample_channels = {"1", "2", "3"};
+  const std::string sample = with_parameter(name, packed(Rgb{1, 2, 3}));
+  const std::string check = with_parameter(name, packed(Rgb{10, 20, 30}));
+  if (replaced_in_order(sample, sample_channels, {"10", "20", "30"}) != check) return {};
+  return replaced_in_order(
+             sample, sample_channels,
+             {std::to_string(rgb.red), std::to_string(rgb.green), std::to_string(rgb.blue)})
+      .value_or("");
+}
+
+// The sequence that sets text (`foreground`) or background to `rgb` exactly.
+std::string direct_sequence(bool foreground, Rgb rgb) {
+  const char* by_channels = foreground ? "setrgbf" : "setrgbb";
+  if (const char* text = tigetstr(by_channels); present(text)) {
+    const char* result = tiparm(text, rgb.red, rgb.green, rgb.blue);
+    if (result != nullptr) return without_padding(result);
+  }
+  std::string packed;
+  if (tigetflag("RGB") > 0) packed = packed_direct(foreground ? "setaf" : "setab", rgb);
+  return packed.empty() ? iso_direct(foreground ? 38 : 48, rgb) : packed;
+}
+
+// The PC's colours at each ANSI number, exactly or as the nearest fixed
+// entries of 256.
+void read_pc_colours(Capabilities& caps, ColourSupport colours) {
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    const Rgb rgb = pc_rgb(pc_colour_of_ansi(ansi));
+    const auto i = static_cast<std::size_t>(ansi);
+    if (colours == ColourSupport::direct) {
+      caps.foreground[i] = direct_sequence(true, rgb);
+      if (ansi < 8) caps.background[i] = direct_sequence(false, rgb);
+    } else {
+      caps.foreground[i] = with_parameter("setaf", nearest_fixed_entry(rgb));
+      if (ansi < 8) caps.background[i] = with_parameter("setab", nearest_fixed_entry(rgb));
+    }
+  }
+  caps.colours = colours;
+}
+
+void read_colours(Capabilities& caps, const ColourWish& wish, std::string_view used) {
+  caps.colours = colour_support(wish.none);
   caps.foreground = {};
   caps.background = {};
   if (caps.colours == ColourSupport::none) return;
   const int texts = caps.colours == ColourSupport::sixteen ? 16 : 8;
   for (int i = 0; i < texts; ++i) caps.foreground[i] = with_parameter("setaf", i);
   for (int i = 0; i < 8; ++i) caps.background[i] = with_parameter("setab", i);
+  if (wish.terminal_palette) return;
+  if (takes_direct_colour(wish, used)) {
+    read_pc_colours(caps, ColourSupport::direct);
+  } else if (tigetnum("colors") >= 256) {
+    read_pc_colours(caps, ColourSupport::cube);
+  }
+}
+
+// The smam that goes with a DEC private-mode rmam (ESC [ ? 7 l), when the
+// entry has none: autowrap is switched off only where it comes back on.
+std::string autowrap_on_for(const std::string& off) {
+  if (off.size() > 3 && off.starts_with("\x1b[?") && off.back() == 'l') {
+    return off.substr(0, off.size() - 1) + "h";
+  }
+  return {};
+}
+
+void read_margins(Capabilities& caps) {
+  caps.autowrap_off = string_capability("rmam");
+  caps.autowrap_on = string_capability("smam");
+  if (caps.autowrap_on.empty()) caps.autowrap_on = autowrap_on_for(caps.autowrap_off);
+  if (caps.autowrap_on.empty()) caps.autowrap_off.clear();
+  caps.wraps_at_once = tigetflag("am") > 0 && tigetflag("xenl") <= 0 && caps.autowrap_off.empty();
+  caps.insert_character = string_capability("ich1");
+  if (caps.insert_character.empty()) caps.insert_character = with_parameter("ich", 1);
 }
 
 // The record of the entry setupterm has just read.
-Capabilities read_entry(CursorAddress cursor, bool no_colour) {
+Capabilities read_entry(CursorAddress cursor, const ColourWish& wish, std::string_view used) {
   Capabilities caps;
   caps.cursor = std::move(cursor);
   caps.lines = line_drawing();
@@ -184,10 +316,9 @@ Capabilities read_entry(CursorAddress cursor, bool no_colour) {
   caps.bold = string_capability("bold");
   caps.reverse = string_capability("rev");
   if (caps.attributes_off.empty()) caps.bold = caps.reverse = "";  // they could never be undone
-  read_colours(caps, no_colour);
+  read_colours(caps, wish, used);
   caps.erase_display = string_capability("clear");
-  caps.autowrap_off = string_capability("rmam");
-  caps.autowrap_on = caps.autowrap_off.empty() ? "" : string_capability("smam");
+  read_margins(caps);
   caps.cursor_normal = string_capability("cnorm");
   return caps;
 }
@@ -220,7 +351,8 @@ TerminalEntry refused(std::string_view term, const char* message) {
   return entry;
 }
 
-TerminalEntry from_database(std::string_view term, const std::string& used, bool no_colour) {
+TerminalEntry from_database(std::string_view term, const std::string& used,
+                            const ColourWish& wish) {
   const char* cup = tigetstr("cup");
   if (!present(cup) || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
     return refused(term, N_("the terminal \"%s\" cannot place the cursor; run tavelin in a "
@@ -233,8 +365,9 @@ TerminalEntry from_database(std::string_view term, const std::string& used, bool
                       "in a full-screen terminal"));
   }
   TerminalEntry entry;
-  entry.caps = read_entry(std::move(*cursor), no_colour);
+  entry.caps = read_entry(std::move(*cursor), wish, used);
   entry.entry_name = used;
+  entry.size = TermSize{std::max(0, tigetnum("cols")), std::max(0, tigetnum("lines"))};
   return entry;
 }
 
@@ -259,7 +392,7 @@ std::vector<std::string> entry_candidates(std::string_view term) {
   return names;
 }
 
-TerminalEntry look_up_terminal(std::string_view term, bool no_colour) {
+TerminalEntry look_up_terminal(std::string_view term, const ColourWish& wish) {
   if (term.empty()) {
     TerminalEntry entry;
     entry.refusal = translate("TERM is not set; run tavelin in a full-screen terminal");
@@ -278,7 +411,7 @@ TerminalEntry look_up_terminal(std::string_view term, bool no_colour) {
     case Lookup::found:
       break;
   }
-  TerminalEntry entry = from_database(term, used, no_colour);
+  TerminalEntry entry = from_database(term, used, wish);
   del_curterm(cur_term);
   return entry;
 }

@@ -8,21 +8,36 @@
 #include <vector>
 
 #include "terminal/capabilities.h"
+#include "terminal/term_size.h"
 
 namespace tavelin {
+
+// What the user and the environment ask of the colours.
+struct ColourWish {
+  bool none = false;              // NO_COLOR: attributes only
+  bool terminal_palette = false;  // the terminal's own sixteen, in its theme's hues
+  bool direct_declared = false;   // COLORTERM says the terminal takes 24-bit colour
+};
 
 struct TerminalEntry {
   std::optional<Capabilities> caps;  // nothing: the program cannot run there
   std::string entry_name;            // the entry read: TERM, or its family's base
   std::string refusal;               // why not, as one line for the user
+  TermSize size;                     // the entry's cols and lines; 0 where it has none
 };
 
 // Looks `term` (the value of TERM; empty when unset) up. A name the database
 // lacks falls back to its family's base entry (xterm-…, screen-…, tmux-… as
 // screen, rxvt-…, linux-…). A terminal that cannot place the cursor (dumb,
-// hardcopy, generic entries) is refused. `no_colour`: draw with attributes
-// only, as the NO_COLOR convention asks.
-TerminalEntry look_up_terminal(std::string_view term, bool no_colour);
+// hardcopy, generic entries) is refused.
+//
+// The colours: none where the wish says so or the entry has none; the PC's
+// exact values where the terminal takes direct colour (the entry's RGB flag
+// or setrgbf/setrgbb, or the wish's COLORTERM outside screen and tmux, which
+// pass on only what their own entry says); the nearest fixed entries where
+// it has 256 colours; else its palette's sixteen or eight. The wish for the
+// terminal's palette keeps its sixteen wherever it has them.
+TerminalEntry look_up_terminal(std::string_view term, const ColourWish& wish = {});
 
 // The names tried for `term`, in order: itself, then its family's entries.
 std::vector<std::string> entry_candidates(std::string_view term);

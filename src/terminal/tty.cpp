@@ -34,7 +34,7 @@ termios raw_modes(const termios& original) {
   return raw;
 }
 
-Tty::Tty() {
+Tty::Tty(TermSize size_fallback) : fallback_(size_fallback) {
   // O_NOCTTY: a program without a controlling terminal must not gain one.
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) no_terminal(N_("cannot open the terminal /dev/tty: %s"), errno);
@@ -64,8 +64,10 @@ void Tty::leave_raw() {
 
 TermSize Tty::size() const {
   winsize ws{};
-  if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
-  return {ws.ws_col, ws.ws_row};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) ws = {};
+  const TermSize reported{ws.ws_col, ws.ws_row};
+  return TermSize{reported.columns > 0 ? reported.columns : fallback_.columns,
+                  reported.rows > 0 ? reported.rows : fallback_.rows};
 }
 
 bool Tty::hung_up() const {

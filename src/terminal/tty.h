@@ -16,8 +16,9 @@ termios raw_modes(const termios& original);
 class Tty {
  public:
   // Opens /dev/tty, saves its modes and arms the restore routine for them.
-  // Throws NoTerminal when there is no controlling terminal.
-  Tty();
+  // `size_fallback`: the size to give where the terminal reports none (see
+  // window_size.h). Throws NoTerminal when there is no controlling terminal.
+  explicit Tty(TermSize size_fallback = {});
   // Leaves raw mode and closes the terminal.
   ~Tty();
   Tty(const Tty&) = delete;
@@ -32,7 +33,8 @@ class Tty {
   // Back to the saved modes with the leave sequence (the restore routine).
   void leave_raw();
 
-  // The size the terminal reports now; 0×0 when it reports none.
+  // The size the terminal reports now; where it reports none (0), that of
+  // the fallback.
   TermSize size() const;
   // The terminal has been hung up (its other side closed).
   bool hung_up() const;
@@ -40,6 +42,7 @@ class Tty {
  private:
   int fd_ = -1;
   termios original_{};
+  TermSize fallback_{};
 };
 
 }  // namespace tavelin

@@ -162,6 +162,11 @@ TEST(CommandLine, ArgumentListsGiveTheirStatusAndStreams) {
       // No option: the program itself, which finds no terminal here.
       {{}, 1, Stream::none, Stream::something},
       {{"--"}, 1, Stream::none, Stream::something},
+      // A colour choice runs the program too; anything else is no choice.
+      {{"--colours=terminal"}, 1, Stream::none, Stream::something},
+      {{"--colours=pc", "--list"}, 0, Stream::catalogue, Stream::none},
+      {{"--colours=rainbow"}, 2, Stream::none, Stream::usage},
+      {{"--colours"}, 2, Stream::none, Stream::usage},
   };
   for (const Case& c : cases) {
     std::string shown;

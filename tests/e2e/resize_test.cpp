@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tavelin_session.h"
 #include "typed_keys.h"
@@ -95,6 +96,44 @@ TEST(Resize, TheNoticeSpeaksTheUsersLanguage) {
       if (term.row_text(10).find(c.notice) != std::string::npos) return shows_size_notice(term);
       return ::testing::AssertionFailure() << "row 10: " << term.row_text(10);
     }));
+  }
+}
+
+// A pseudo-terminal that reports the size 0×0 (ssh -tt with input that is
+// no terminal): the screens are drawn for COLUMNS × LINES, or where they
+// are not set for 80×25, and a later resize is followed.
+TEST(Resize, ATerminalThatReportsNoSizeStillShowsEveryScreen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    int columns;
+    int rows;
+    Position origin;
+  };
+  const Case cases[] = {
+      {"nothing said", {"COLUMNS", "LINES"}, 80, 25, {1, 1}},
+      {"COLUMNS and LINES", {"COLUMNS=100", "LINES=30"}, 100, 30, {11, 3}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir home;
+    PtyOptions options = installed_command(home);
+    options.reports_no_size = true;
+    options.columns = k.columns;
+    options.rows = k.rows;
+    options.environment.insert(options.environment.end(), k.environment.begin(),
+                               k.environment.end());
+    TavelinSession tavelin(options);
+    ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat")), k.origin));
+    tavelin.type(keys::kSpace);
+    ASSERT_TRUE(tavelin.await_menu({1, 1}, k.origin));
+    tavelin.resize(120, 40);
+    const Position centred{21, 8};
+    ASSERT_TRUE(tavelin.await_menu({1, 1}, centred));
+    tavelin.type(keys::kEscape);
+    ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat")), centred));
+    tavelin.type(keys::kSpace);
+    EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
   }
 }
 

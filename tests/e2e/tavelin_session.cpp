@@ -178,8 +178,11 @@ std::string describe_status(int status) {
   return ::testing::AssertionSuccess();
 }
 
-TavelinSession::TavelinSession(const PtyOptions& options, const std::string& charset)
-    : started_(std::time(nullptr)), pty_(options), term_(options.columns, options.rows, charset) {}
+TavelinSession::TavelinSession(const PtyOptions& options, const std::string& charset,
+                               testing::Margins margins)
+    : started_(std::time(nullptr)),
+      pty_(options),
+      term_(options.columns, options.rows, charset, margins) {}
 
 const VtermScreen& TavelinSession::screen() {
   const std::string& drawn = pty_.drawn();

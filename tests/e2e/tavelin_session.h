@@ -93,8 +93,10 @@ std::string describe_status(int status);
 
 class TavelinSession {
  public:
-  // `charset`: the set the emulator speaks, as VtermScreen takes it.
-  explicit TavelinSession(const PtyOptions& options, const std::string& charset = "UTF-8");
+  // `charset` and `margins`: the set the emulator speaks and how it wraps,
+  // as VtermScreen takes them.
+  explicit TavelinSession(const PtyOptions& options, const std::string& charset = "UTF-8",
+                          testing::Margins margins = testing::Margins::autowrap_off);
 
   PtySession& pty() { return pty_; }
   // The emulator, fed with everything the program has drawn so far.
@@ -103,6 +105,8 @@ class TavelinSession {
   std::time_t started() const { return started_; }
 
   void type(std::string_view bytes);
+  // The emulator's palette entries 0–15 take other values (a user's theme).
+  void set_theme(const std::array<Rgb, 16>& theme) { term_.set_theme(theme); }
   // The window changes size: the emulator first, then the terminal.
   void resize(int columns, int rows);
 

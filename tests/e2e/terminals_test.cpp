@@ -63,18 +63,35 @@ std::string iconv_name(Set set) {
 // How a character of the UTF-8 run shows in `set`: Turkish letters in
 // latin-5 as themselves, in ASCII as their plain letters; frames from the
 // line-drawing set (double lines as single); full blocks as reverse-video
-// spaces.
+// spaces; half blocks as the scan line along their edge.
 struct Through {
   char32_t utf8;
   char32_t latin5;
   char32_t ascii;
 };
 constexpr Through kThrough[] = {
-    {U'ı', U'ı', U'i'}, {U'İ', U'İ', U'I'}, {U'ş', U'ş', U's'}, {U'Ş', U'Ş', U'S'},
-    {U'ğ', U'ğ', U'g'}, {U'Ğ', U'Ğ', U'G'}, {U'ç', U'ç', U'c'}, {U'Ç', U'Ç', U'C'},
-    {U'ö', U'ö', U'o'}, {U'Ö', U'Ö', U'O'}, {U'ü', U'ü', U'u'}, {U'Ü', U'Ü', U'U'},
-    {U'═', U'─', U'─'}, {U'║', U'│', U'│'}, {U'╔', U'┌', U'┌'}, {U'╗', U'┐', U'┐'},
-    {U'╚', U'└', U'└'}, {U'╝', U'┘', U'┘'}, {U'·', U'·', U'.'},
+    {U'ı', U'ı', U'i'},
+    {U'İ', U'İ', U'I'},
+    {U'ş', U'ş', U's'},
+    {U'Ş', U'Ş', U'S'},
+    {U'ğ', U'ğ', U'g'},
+    {U'Ğ', U'Ğ', U'G'},
+    {U'ç', U'ç', U'c'},
+    {U'Ç', U'Ç', U'C'},
+    {U'ö', U'ö', U'o'},
+    {U'Ö', U'Ö', U'O'},
+    {U'ü', U'ü', U'u'},
+    {U'Ü', U'Ü', U'U'},
+    {U'═', U'─', U'─'},
+    {U'║', U'│', U'│'},
+    {U'╔', U'┌', U'┌'},
+    {U'╗', U'┐', U'┐'},
+    {U'╚', U'└', U'└'},
+    {U'╝', U'┘', U'┘'},
+    {U'·', U'·', U'.'},
+    // Half blocks as the line-drawing set's scan lines along their edge.
+    {U'▀', U'⎺', U'⎺'},
+    {U'▄', U'⎽', U'⎽'},
 };
 
 ShownCell through(ShownCell cell, Set set) {
@@ -150,6 +167,8 @@ struct Row {
   bool colours_as_xterm;        // every cell in the xterm run's colours
   bool highlight_check;         // the highlight must stand out by its look
   bool private_locale = false;  // the locale from the tests' own LOCPATH
+  // Terminals without xenl or rmam wrap as soon as the last column is written.
+  testing::Margins margins = testing::Margins::autowrap_off;
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -181,6 +200,14 @@ const Row kRows_[] = {
     {"Vt100Latin5", {"TERM=vt100", "LC_ALL=tr_TR.ISO-8859-9"}, Set::latin5, false, true, true},
     {"NoColour", {"TERM=xterm-256color", "NO_COLOR=1"}, Set::utf8, false, true},
     {"XtermFamily", {"TERM=xterm-no-such-flavour"}, Set::utf8, false, true},
+    {"AnsiWrapsAtOnce",
+     {"TERM=ansi"},
+     Set::utf8,
+     false,
+     true,
+     false,
+     testing::Margins::wrap_at_once},
+    {"SunWrapsAtOnce", {"TERM=sun"}, Set::utf8, false, true, false, testing::Margins::wrap_at_once},
 };
 
 class OtherTerminal : public ::testing::TestWithParam<Row> {};
@@ -207,7 +234,7 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
     options.environment.push_back("LOCPATH=" + private_locales().path());
   }
   TavelinSession xterm(installed_command(xterm_home));
-  TavelinSession run(options, iconv_name(row.set));
+  TavelinSession run(options, iconv_name(row.set), row.margins);
 
   ASSERT_TRUE(xterm.await_picture(Picture(installed_image("tav1.dat"))));
   ASSERT_TRUE(same_state(run, xterm, row)) << "(the title)";
@@ -239,6 +266,14 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
     ASSERT_TRUE(run.await_idle());
     EXPECT_TRUE(highlight_stands_out(run.screen(), {5, 2}, {{5, 1}, {5, 3}}));
   }
+
+  // Back, and out: the closing screen's car and frames.
+  for (TavelinSession* session : {&xterm, &run}) session->type(keys::kEscape);
+  ASSERT_TRUE(xterm.await_menu({1, 1}));
+  ASSERT_TRUE(same_state(run, xterm, row)) << "(the brand menu again)";
+  for (TavelinSession* session : {&xterm, &run}) session->type(keys::kEscape);
+  ASSERT_TRUE(xterm.await_picture(Picture(installed_image("tav3.dat"))));
+  ASSERT_TRUE(same_state(run, xterm, row)) << "(the closing screen)";
   EXPECT_EQ(run.screen().foreign_bytes(), 0u) << "bytes the terminal's set does not have";
 }
 

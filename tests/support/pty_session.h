@@ -28,6 +28,9 @@ struct PtyOptions {
   std::vector<int> ignored_signals{};  // more signals ignored from the start
   int columns = 80;
   int rows = 25;
+  // The pseudo-terminal reports the size 0×0, as one made by `ssh -tt` for
+  // input that is no terminal, while its screen has columns × rows.
+  bool reports_no_size = false;
   // NAME=value, added to the test's own or replacing it (the last of one
   // name counts); a bare NAME removes the variable.
   std::vector<std::string> environment{};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -24,12 +25,25 @@ bool same_rgb(const VTermColor& a, const VTermColor& b) {
   return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
 }
 
+Rgb rgb_of(const VTermColor& colour) {
+  return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
 // The PC colour number of an emulator colour: indexed colours 0–15 directly,
-// RGB colours by the palette entry they equal.
+// 16–255 where they are a PC colour's nearest entry, RGB colours where they
+// are a PC colour's value or equal a palette entry.
 int pc_colour(const VTermState* state, const VTermColor& colour) {
   if (colour.type & VTERM_COLOR_DEFAULT_MASK) return kDefaultColour;
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    return colour.indexed.idx < 16 ? swap_red_blue(colour.indexed.idx) : kOtherColour;
+    if (colour.indexed.idx < 16) return swap_red_blue(colour.indexed.idx);
+    const auto* found =
+        std::find(kPcNearestEntry.begin(), kPcNearestEntry.end(), colour.indexed.idx);
+    return found != kPcNearestEntry.end() ? static_cast<int>(found - kPcNearestEntry.begin())
+                                          : kOtherColour;
+  }
+  if (const auto* found = std::find(kPcRgb.begin(), kPcRgb.end(), rgb_of(colour));
+      found != kPcRgb.end()) {
+    return static_cast<int>(found - kPcRgb.begin());
   }
   for (int index = 0; index < 16; ++index) {
     VTermColor entry;
@@ -109,7 +123,79 @@ std::string position_name(Position at) {
   return name;
 }
 
+VTermScreenCell raw_cell(VTermScreen* screen, Position at, int columns, int rows) {
+  if (at.column < 1 || at.column > columns || at.row < 1 || at.row > rows) {
+    throw std::out_of_range("no cell at " + position_name(at));
+  }
+  VTermScreenCell raw;
+  vterm_screen_get_cell(screen, VTermPos{at.row - 1, at.column - 1}, &raw);
+  return raw;
+}
+
+// The light of an emulator colour, as described at text_rgb.
+Rgb seen(const VTermScreen* screen, VTermColor colour) {
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16) {
+    return standard_entry_rgb(colour.indexed.idx);
+  }
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return rgb_of(colour);
+}
+
+bool is_csi_final(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Whether the control sequence `body` (after CSI, with its final byte) sets
+// (true) or resets (false) DEC private mode 7, autowrap.
+std::optional<bool> autowrap_switch(std::string_view body) {
+  if (body.size() < 2 || body.front() != '?' || (body.back() != 'h' && body.back() != 'l')) {
+    return std::nullopt;
+  }
+  std::string_view modes = body.substr(1, body.size() - 2);
+  while (!modes.empty()) {
+    const std::size_t end = std::min(modes.find(';'), modes.size());
+    if (modes.substr(0, end) == "7") return body.back() == 'h';
+    modes.remove_prefix(std::min(end + 1, modes.size()));
+  }
+  return std::nullopt;
+}
+
+std::size_t utf8_length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 }  // namespace
+
+Rgb standard_entry_rgb(int index) {
+  constexpr std::array<std::uint8_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return Rgb{grey, grey, grey};
+  }
+  const int cube = index - 16;
+  return Rgb{kLevels[static_cast<std::size_t>(cube / 36)],
+             kLevels[static_cast<std::size_t>(cube / 6 % 6)],
+             kLevels[static_cast<std::size_t>(cube % 6)]};
+}
+
+const std::array<Rgb, 16> kOtherTheme = {{
+    {40, 42, 54},
+    {255, 85, 110},
+    {80, 250, 123},
+    {241, 250, 140},
+    {98, 114, 164},
+    {255, 121, 198},
+    {139, 233, 253},
+    {248, 248, 242},
+    {68, 71, 90},
+    {255, 110, 103},
+    {90, 247, 142},
+    {244, 249, 157},
+    {202, 169, 250},
+    {255, 146, 208},
+    {154, 237, 254},
+    {230, 230, 230},
+}};
 
 std::ostream& operator<<(std::ostream& out, const ShownCell& cell) {
   return out << describe(cell);
@@ -135,8 +221,11 @@ struct VtermScreen::Emulator {
   }
 };
 
-VtermScreen::VtermScreen(int columns, int rows, const std::string& charset)
-    : emulator_(std::make_unique<Emulator>()), columns_(columns), rows_(rows) {
+VtermScreen::VtermScreen(int columns, int rows, const std::string& charset, Margins margins)
+    : emulator_(std::make_unique<Emulator>()),
+      wrap_at_once_(margins == Margins::wrap_at_once),
+      columns_(columns),
+      rows_(rows) {
   if (columns < 1 || rows < 1) throw std::invalid_argument("VtermScreen needs at least 1x1 cells");
   if (charset != "UTF-8") high_bytes_ = high_byte_characters(charset);
   emulator_->vt = vterm_new(rows, columns);
@@ -146,7 +235,8 @@ VtermScreen::VtermScreen(int columns, int rows, const std::string& charset)
   emulator_->callbacks.settermprop = &Emulator::on_termprop;
   vterm_screen_set_callbacks(emulator_->screen, &emulator_->callbacks, this);
   vterm_screen_reset(emulator_->screen, 1);
-  feed("\x1b[?7l");  // autowrap off, as the program's terminal layer sets it
+  // Autowrap off, as the program's terminal layer sets it where it can.
+  if (!wrap_at_once_) feed("\x1b[?7l");
 }
 
 VtermScreen::~VtermScreen() {
@@ -165,15 +255,78 @@ void VtermScreen::feed(std::string_view bytes) {
       if (ch == 0) ++foreign_bytes_;
       append_utf8_char(text, ch == 0 ? char32_t{0xFFFD} : ch);
     }
-    vterm_input_write(emulator_->vt, text.data(), text.size());
+    write_wrapping_at_once(text);
     vterm_screen_flush_damage(emulator_->screen);
     return;
   }
   held_back_.append(bytes);
   const std::size_t ready = held_back_.size() - incomplete_utf8_tail(held_back_);
-  vterm_input_write(emulator_->vt, held_back_.data(), ready);
+  write_wrapping_at_once(std::string_view(held_back_).substr(0, ready));
   vterm_screen_flush_damage(emulator_->screen);
   held_back_.erase(0, ready);
+}
+
+// libvterm always defers the wrap: a character written into the last column
+// leaves the cursor there until the next one. To wrap at once, the input is
+// followed through its control sequences; after each character that has
+// landed in the last column with autowrap on, a carriage return and line
+// feed take the cursor where such a terminal puts it, scrolling on the last
+// line. Complete UTF-8 characters only.
+void VtermScreen::write_wrapping_at_once(std::string_view text) {
+  if (!wrap_at_once_) {
+    vterm_input_write(emulator_->vt, text.data(), text.size());
+    return;
+  }
+  std::size_t passed = 0;  // the start of what goes through unchanged
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    switch (parse_) {
+      case Parse::ground:
+        if (byte == 0x1B) {
+          parse_ = Parse::escape;
+        } else if (byte >= 0x20 && byte != 0x7F) {
+          vterm_input_write(emulator_->vt, text.data() + passed, i - passed);
+          const std::size_t length = std::min(utf8_length(byte), text.size() - i);
+          write_character(text.substr(i, length));
+          i += length;
+          passed = i;
+          continue;
+        }
+        break;
+      case Parse::escape:
+        if (byte == '[') {
+          parse_ = Parse::sequence;
+          sequence_.clear();
+        } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+          parse_ = Parse::string;
+        } else if (byte >= 0x30) {
+          parse_ = Parse::ground;  // a final byte; 0x20–0x2F are intermediates
+        }
+        break;
+      case Parse::sequence:
+        sequence_ += static_cast<char>(byte);
+        if (is_csi_final(byte)) {
+          if (const std::optional<bool> on = autowrap_switch(sequence_)) autowrap_ = *on;
+          parse_ = Parse::ground;
+        }
+        break;
+      case Parse::string:
+        if (byte == 0x07) parse_ = Parse::ground;
+        if (byte == 0x1B) parse_ = Parse::escape;
+        break;
+    }
+    ++i;
+  }
+  vterm_input_write(emulator_->vt, text.data() + passed, text.size() - passed);
+}
+
+void VtermScreen::write_character(std::string_view character) {
+  const Position before = cursor();
+  vterm_input_write(emulator_->vt, character.data(), character.size());
+  const Position after = cursor();
+  if (autowrap_ && before.column == columns_ && after == before) {
+    vterm_input_write(emulator_->vt, "\r\n", 2);
+  }
 }
 
 void VtermScreen::resize(int columns, int rows) {
@@ -205,6 +358,24 @@ Rendition VtermScreen::rendition(Position at) const {
   vterm_screen_get_cell(emulator_->screen, VTermPos{at.row - 1, at.column - 1}, &raw);
   return Rendition{shown.text, shown.background, raw.attrs.bold != 0, raw.attrs.reverse != 0,
                    raw.attrs.underline != 0};
+}
+
+Rgb VtermScreen::text_rgb(Position at) const {
+  return seen(emulator_->screen, raw_cell(emulator_->screen, at, columns_, rows_).fg);
+}
+
+Rgb VtermScreen::background_rgb(Position at) const {
+  return seen(emulator_->screen, raw_cell(emulator_->screen, at, columns_, rows_).bg);
+}
+
+void VtermScreen::set_theme(const std::array<Rgb, 16>& theme) {
+  VTermState* state = vterm_obtain_state(emulator_->vt);
+  for (int index = 0; index < 16; ++index) {
+    const Rgb& rgb = theme[static_cast<std::size_t>(index)];
+    VTermColor colour;
+    vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
+    vterm_state_set_palette_color(state, index, &colour);
+  }
 }
 
 Position VtermScreen::cursor() const {

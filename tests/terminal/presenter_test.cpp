@@ -20,6 +20,7 @@
 #include "screen/kit.h"
 #include "terminal/capabilities.h"
 #include "terminal/charset.h"
+#include "terminal/palette.h"
 #include "vterm_screen.h"
 
 namespace tavelin {
@@ -481,6 +482,20 @@ TEST(PresenterPen, SendsOnlyWhatChanges) {
       {"no colour: off the highlight", vt100_capabilities(), attribute(12, 15), attribute(9, 15),
        "\x1b[0;1m"},
       {"no colour: same look", vt100_capabilities(), attribute(0, 7), attribute(1, 7), ""},
+      {"256: text only", xterm_cube_capabilities(), attribute(1, 15), attribute(1, 14),
+       "\x1b[38;5;227m"},
+      {"256: background only", xterm_cube_capabilities(), attribute(9, 15), attribute(12, 15),
+       "\x1b[48;5;124m"},
+      {"256: both", xterm_cube_capabilities(), attribute(1, 15), attribute(4, 14),
+       "\x1b[38;5;227;48;5;124m"},
+      {"256: blink alone", xterm_cube_capabilities(), attribute(1, 15), attribute(1, 15) | 0x80,
+       ""},
+      {"direct: text only", xterm_direct_capabilities(), attribute(1, 15), attribute(1, 6),
+       "\x1b[38;2;170;85;0m"},
+      {"direct: background only", xterm_direct_capabilities(), attribute(1, 7), attribute(0, 7),
+       "\x1b[48;2;0;0;0m"},
+      {"direct: both", xterm_direct_capabilities(), attribute(1, 15), attribute(4, 14),
+       "\x1b[38;2;255;255;85;48;2;170;0;0m"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -520,6 +535,138 @@ TEST(PresenterOnEmulator, EightColoursKeepSixteenTextColoursApart) {
   }
 }
 
+// The PC's values and their nearest fixed entries of 256, against the
+// tables worked out by hand.
+TEST(Palette, PcValuesAndTheirNearestFixedEntries) {
+  for (int pc = 0; pc < 16; ++pc) {
+    SCOPED_TRACE(pc);
+    EXPECT_EQ(pc_rgb(pc), testing::kPcRgb[static_cast<std::size_t>(pc)]);
+    EXPECT_EQ(nearest_fixed_entry(pc_rgb(pc)),
+              testing::kPcNearestEntry[static_cast<std::size_t>(pc)]);
+    EXPECT_EQ(fixed_entry_rgb(testing::kPcNearestEntry[static_cast<std::size_t>(pc)]),
+              testing::standard_entry_rgb(testing::kPcNearestEntry[static_cast<std::size_t>(pc)]));
+  }
+  EXPECT_EQ(fixed_entry_rgb(16), (Rgb{0, 0, 0}));
+  EXPECT_EQ(fixed_entry_rgb(231), (Rgb{255, 255, 255}));
+  EXPECT_EQ(fixed_entry_rgb(232), (Rgb{8, 8, 8}));
+  EXPECT_EQ(fixed_entry_rgb(255), (Rgb{238, 238, 238}));
+  EXPECT_EQ(fixed_entry_rgb(130), (Rgb{175, 95, 0}));
+}
+
+// Every text colour on every background, read back as light from an
+// emulator whose palette is another theme: the PC's values exactly with
+// direct colour, their nearest fixed entries with 256, the theme's own
+// with the terminal's sixteen.
+TEST(PresenterOnEmulator, ColoursShowAsThePcsWhateverTheTheme) {
+  struct Case {
+    const char* name;
+    Capabilities caps;
+    std::function<Rgb(int)> seen;  // the light of PC colour n
+  };
+  const Case cases[] = {
+      {"direct", xterm_direct_capabilities(), [](int pc) { return testing::kPcRgb[pc]; }},
+      {"256", xterm_cube_capabilities(),
+       [](int pc) { return fixed_entry_rgb(testing::kPcNearestEntry[pc]); }},
+      {"terminal's 16", xterm_capabilities(),
+       [](int pc) { return testing::kOtherTheme[pc_colour_of_ansi(pc)]; }},
+  };
+  Console c;
+  for (int background = 0; background < 8; ++background) {
+    for (int text = 0; text < 16; ++text) {
+      set_attribute(c, attribute(background, text));
+      write_at(c, 10 + text, 5 + background, "X");
+    }
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    VtermScreen term(80, 25);
+    term.set_theme(testing::kOtherTheme);
+    Presenter presenter(k.caps);
+    term.feed(presenter.frame(c, {80, 25}));
+    EXPECT_TRUE(shows_console(term, c));
+    for (int background = 0; background < 8; ++background) {
+      for (int text = 0; text < 16; ++text) {
+        const Position at{10 + text, 5 + background};
+        EXPECT_EQ(term.text_rgb(at), k.seen(text)) << at;
+        EXPECT_EQ(term.background_rgb(at), k.seen(background)) << at;
+      }
+    }
+  }
+}
+
+// Cells whose rows tell apart: row y holds its number and letters, the
+// last two cells `last` on cyan (loaded, as the console's own writing would
+// scroll at the bottom-right cell).
+Cells numbered_rows(std::string_view last = "YZ") {
+  Cells cells{};
+  for (int y = 1; y <= kRows; ++y) {
+    const std::string text =
+        "row " + std::to_string(y) + std::string(80, static_cast<char>('a' + y));
+    for (int x = 1; x <= kColumns; ++x) {
+      cells[static_cast<std::size_t>((y - 1) * kColumns + x - 1)] = Cell{
+          static_cast<std::uint8_t>(text[static_cast<std::size_t>(x - 1)]), attribute(y % 8, 15)};
+    }
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    cells[cells.size() - 2 + i] = Cell{static_cast<std::uint8_t>(last[i]), attribute(3, 0)};
+  }
+  return cells;
+}
+
+// Terminals with autowrap and without xenl or rmam (ansi, cons25, pcansi,
+// sun) wrap as soon as the last column is written: on the last row the
+// whole picture would scroll. With ich1 or ich the last cell is pushed into
+// place; without, it is left out. Drawn whole and after a change there.
+TEST(PresenterOnEmulator, TerminalsThatWrapAtOnceScrollNoRow) {
+  struct Case {
+    const char* name;
+    std::string insert;
+    bool last_cell_drawn;
+  };
+  const Case cases[] = {
+      {"ich1", "\x1b[@", true},
+      {"ich of 1", "\x1b[1@", true},
+      {"no insert", "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Capabilities caps = xterm_capabilities();
+    caps.autowrap_off = caps.autowrap_on = "";
+    caps.wraps_at_once = true;
+    caps.insert_character = k.insert;
+    Presenter presenter(caps);
+    VtermScreen term(kColumns, kRows, "UTF-8", testing::Margins::wrap_at_once);
+    Console c;
+    for (const std::string_view last : {"YZ", "12"}) {
+      c.load(numbered_rows(last));
+      c.gotoxy(5, 5);
+      term.feed(presenter.frame(c, {kColumns, kRows}));
+      std::vector<testing::ShownCell> expected = testing::shown_cells(c);
+      if (!k.last_cell_drawn) expected.back() = testing::kBlank;
+      EXPECT_TRUE(region_shows(term, Region{{1, 1}, kColumns, kRows}, expected)) << last;
+      EXPECT_EQ(term.cursor(), (Position{5, 5}));
+    }
+  }
+}
+
+// The emulator really wraps at once: a presenter that takes autowrap for
+// off loses the top row there.
+TEST(PresenterOnEmulator, TheEmulatorWrapsAtOnceAsThoseTerminalsDo) {
+  Capabilities caps = xterm_capabilities();
+  caps.autowrap_off = caps.autowrap_on = "";
+  Presenter presenter(caps);
+  VtermScreen term(kColumns, kRows, "UTF-8", testing::Margins::wrap_at_once);
+  Console c;
+  c.load(numbered_rows());
+  term.feed(presenter.frame(c, {kColumns, kRows}));
+  EXPECT_TRUE(term.row_text(1).starts_with("row 2")) << term.row_text(1);
+  // With autowrap switched off the last cell stays put.
+  VtermScreen off(kColumns, kRows, "UTF-8", testing::Margins::wrap_at_once);
+  off.feed("\x1b[?7l");
+  off.feed(Presenter().frame(c, {kColumns, kRows}));
+  EXPECT_TRUE(shows_console(off, c));
+}
+
 // How the screens' characters show on a terminal whose set is not UTF-8.
 struct Shown {
   char32_t ch;
@@ -554,6 +701,14 @@ const CharacterCase kCharacters[] = {
     {"╗", {U'┐'}, {U'┐'}, {U'┐'}},
     {"╚", {U'└'}, {U'└'}, {U'└'}},
     {"╝", {U'┘'}, {U'┘'}, {U'┘'}},
+    {"╠", {U'├'}, {U'├'}, {U'├'}},
+    {"┤", {U'┤'}, {U'┤'}, {U'┤'}},
+    {"╩", {U'┴'}, {U'┴'}, {U'┴'}},
+    {"┬", {U'┬'}, {U'┬'}, {U'┬'}},
+    {"╬", {U'┼'}, {U'┼'}, {U'┼'}},
+    {"▀", {U'⎺'}, {U'⎺'}, {U'⎺'}},  // the scan line along the half's edge
+    {"▄", {U'⎽'}, {U'⎽'}, {U'⎽'}},
+    {"▒", {U'▒'}, {U'▒'}, {U'▒'}},
 };
 
 struct CharsetCase {
@@ -642,6 +797,39 @@ TEST(PresenterBytes, OnlyTheSetsOwnBytesForEveryCode) {
           bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
       EXPECT_EQ(any_high, charset != "ANSI_X3.4-1968");
     }
+  }
+}
+
+// The half blocks where the line-drawing set cannot draw them: from the
+// set's own characters where it has them (code page 850), else along the
+// same edge: an overline where the set has one (latin-5), quotes (ASCII),
+// an underscore.
+TEST(PresenterOnEmulator, HalfBlocksFromTheSetOrSignsAlongTheirEdge) {
+  struct Case {
+    const char* charset;
+    bool line_set;
+    char32_t upper;
+    char32_t lower;
+  };
+  const Case cases[] = {
+      {"CP850", true, U'▀', U'▄'},
+      {"ISO-8859-9", false, U'¯', U'_'},
+      {"ANSI_X3.4-1968", false, U'"', U'_'},
+  };
+  Console c;
+  set_attribute(c, attribute(3, 1));
+  write_at(c, 10, 5, "▀▄█");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.charset);
+    Capabilities caps = xterm_capabilities();
+    if (!k.line_set) caps.lines = {};
+    VtermScreen term(80, 25, k.charset);
+    term.feed(enter_sequence(caps, true));
+    term.feed(Presenter(caps, single_byte_charset(k.charset)).frame(c, {80, 25}));
+    EXPECT_EQ(term.cell({10, 5}).ch, k.upper);
+    EXPECT_EQ(term.cell({11, 5}).ch, k.lower);
+    EXPECT_EQ(term.rendition({10, 5}), (testing::Rendition{1, 3}));
+    EXPECT_EQ(term.foreign_bytes(), 0u);
   }
 }
 

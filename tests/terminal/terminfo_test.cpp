@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "terminal/charset.h"
+#include "terminal/window_size.h"
 
 namespace tavelin {
 namespace {
@@ -27,25 +28,27 @@ TEST(TerminalDatabase, RecordsOfRealEntries) {
     std::string term;
     std::string entry;
     ColourSupport colours;
-    std::string red_text;      // setaf 1
-    std::string bright_white;  // setaf 15, with sixteen colours
+    std::string red_text;      // at ANSI number 1
+    std::string bright_white;  // at ANSI number 15, with sixteen colours
     std::string enter_lines;
     char corner;  // the set's top-left corner
   };
   const Case cases[] = {
-      {"xterm-256color", "xterm-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m", "\x1b(0",
-       'l'},
+      {"xterm-256color", "xterm-256color", ColourSupport::cube, "\x1b[38;5;124m", "\x1b[38;5;231m",
+       "\x1b(0", 'l'},
       {"linux", "linux", ColourSupport::eight, "\x1b[31m", "", "\x0e", 'l'},
-      {"screen-256color", "screen-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m", "\x0e",
-       'l'},
+      {"screen-256color", "screen-256color", ColourSupport::cube, "\x1b[38;5;124m",
+       "\x1b[38;5;231m", "\x0e", 'l'},
       {"vt100", "vt100", ColourSupport::none, "", "", "\x0e", 'l'},
       {"xterm-no-such-flavour", "xterm", ColourSupport::eight, "\x1b[31m", "", "\x1b(0", 'l'},
-      {"tmux-no-such-256color", "tmux-256color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m",
-       "\x0e", 'l'},
+      {"tmux-no-such-256color", "tmux-256color", ColourSupport::cube, "\x1b[38;5;124m",
+       "\x1b[38;5;231m", "\x0e", 'l'},
+      {"xterm-16color", "xterm-16color", ColourSupport::sixteen, "\x1b[31m", "\x1b[97m", "\x1b(0",
+       'l'},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.term);
-    const TerminalEntry found = look_up_terminal(k.term, false);
+    const TerminalEntry found = look_up_terminal(k.term);
     ASSERT_TRUE(found.caps) << found.refusal;
     const Capabilities& caps = *found.caps;
     EXPECT_EQ(found.entry_name, k.entry);
@@ -64,8 +67,64 @@ TEST(TerminalDatabase, RecordsOfRealEntries) {
   }
 }
 
+// How the PC's colours are sent, by what the entry takes and what is
+// wished: red text (ANSI number 1) and the black background (0), which
+// direct-colour entries would send as a palette number by setab 0.
+TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
+  struct Case {
+    std::string term;
+    ColourWish wish;
+    ColourSupport colours;
+    std::string red_text;
+    std::string black_background;
+  };
+  const Case cases[] = {
+      {"xterm-256color", {}, ColourSupport::cube, "\x1b[38;5;124m", "\x1b[48;5;16m"},
+      {"xterm-direct", {}, ColourSupport::direct, "\x1b[38:2::170:0:0m", "\x1b[48:2::0:0:0m"},
+      {"konsole-direct", {}, ColourSupport::direct, "\x1b[38;2;170;0;0m", "\x1b[48;2;0;0;0m"},
+      {"xterm-256color",
+       {.direct_declared = true},
+       ColourSupport::direct,
+       "\x1b[38;2;170;0;0m",
+       "\x1b[48;2;0;0;0m"},
+      {"xterm",
+       {.direct_declared = true},
+       ColourSupport::direct,
+       "\x1b[38;2;170;0;0m",
+       "\x1b[48;2;0;0;0m"},
+      // screen and tmux inherit COLORTERM from the outer terminal.
+      {"screen-256color",
+       {.direct_declared = true},
+       ColourSupport::cube,
+       "\x1b[38;5;124m",
+       "\x1b[48;5;16m"},
+      {"linux", {.direct_declared = false}, ColourSupport::eight, "\x1b[31m", "\x1b[40m"},
+      {"xterm-256color",
+       {.terminal_palette = true},
+       ColourSupport::sixteen,
+       "\x1b[31m",
+       "\x1b[40m"},
+      {"xterm-direct",
+       {.terminal_palette = true, .direct_declared = true},
+       ColourSupport::sixteen,
+       "\x1b[31m",
+       "\x1b[40m"},
+      {"xterm-direct", {.none = true, .direct_declared = true}, ColourSupport::none, "", ""},
+      {"vt100", {.direct_declared = true}, ColourSupport::none, "", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term + (k.wish.direct_declared ? " COLORTERM" : "") +
+                 (k.wish.terminal_palette ? " palette" : "") + (k.wish.none ? " NO_COLOR" : ""));
+    const TerminalEntry found = look_up_terminal(k.term, k.wish);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    EXPECT_EQ(found.caps->colours, k.colours);
+    EXPECT_EQ(found.caps->foreground[1], k.red_text);
+    EXPECT_EQ(found.caps->background[0], k.black_background);
+  }
+}
+
 TEST(TerminalDatabase, NoColourAskedForDrawsWithAttributesOnly) {
-  const TerminalEntry found = look_up_terminal("xterm-256color", true);
+  const TerminalEntry found = look_up_terminal("xterm-256color", {.none = true});
   ASSERT_TRUE(found.caps);
   EXPECT_EQ(found.caps->colours, ColourSupport::none);
   EXPECT_EQ(found.caps->reverse, "\x1b[7m");
@@ -73,11 +132,11 @@ TEST(TerminalDatabase, NoColourAskedForDrawsWithAttributesOnly) {
 }
 
 TEST(TerminalDatabase, EnterAndLeaveFollowTheEntry) {
-  const TerminalEntry xterm = look_up_terminal("xterm-256color", false);
+  const TerminalEntry xterm = look_up_terminal("xterm-256color");
   ASSERT_TRUE(xterm.caps);
   EXPECT_EQ(enter_sequence(*xterm.caps, false), "\x1b[?7l");
   EXPECT_EQ(leave_sequence(*xterm.caps), "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h");
-  const TerminalEntry vt100 = look_up_terminal("vt100", false);
+  const TerminalEntry vt100 = look_up_terminal("vt100");
   ASSERT_TRUE(vt100.caps);
   // G1 made the line-drawing set, then SI: SO draws lines from here on.
   EXPECT_EQ(enter_sequence(*vt100.caps, true), "\x1b[?7l\x1b(B\x1b)0\x0f");
@@ -98,7 +157,7 @@ TEST(TerminalDatabase, RefusesWhatCannotShowTheScreens) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.term);
-    const TerminalEntry found = look_up_terminal(k.term, false);
+    const TerminalEntry found = look_up_terminal(k.term);
     EXPECT_FALSE(found.caps);
     EXPECT_EQ(found.refusal.find('\n'), std::string::npos);
     for (const std::string& part : k.said) {
@@ -117,7 +176,7 @@ std::string refusal_in_child(const std::string& term) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe_fds[0]);
-    const TerminalEntry found = look_up_terminal(term, false);
+    const TerminalEntry found = look_up_terminal(term);
     const std::string answer = found.caps ? "usable" : found.refusal;
     const ssize_t written = ::write(pipe_fds[1], answer.data(), answer.size());
     ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
@@ -160,6 +219,82 @@ TEST(TerminalDatabase, RefusesHardcopyGenericAndUnreadableAddressing) {
   }
   ::unsetenv("TERMINFO");
   std::filesystem::remove_all(directory);
+}
+
+// Autowrap is switched off only where it can be switched on again, and a
+// terminal left wrapping without xenl is known to wrap at once, with its
+// way of inserting a character. Real entries, and two compiled here with an
+// rmam but no smam.
+TEST(TerminalDatabase, MarginsAndTheWayBack) {
+  char directory[] = "/tmp/tavelin-terminfo-XXXXXX";
+  ASSERT_NE(::mkdtemp(directory), nullptr);
+  const std::string source = std::string(directory) + "/entries.src";
+  std::ofstream(source) << "tav-decrmam|DEC rmam without smam,\n\tam, cols#80, lines#24, "
+                           "cup=\\E[%i%p1%d;%p2%dH, rmam=\\E[?7l,\n"
+                        << "tav-oddrmam|other rmam without smam,\n\tam, cols#80, lines#24, "
+                           "cup=\\E[%i%p1%d;%p2%dH, rmam=\\E#,\n";
+  const std::string compile = "tic -x -o " + std::string(directory) + " " + source + " 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  ::setenv("TERMINFO", directory, 1);
+  struct Case {
+    std::string term;
+    std::string off;
+    std::string on;
+    bool wraps_at_once;
+    std::string insert;
+    TermSize size;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[?7l", "\x1b[?7h", false, "\x1b[1@", {80, 24}},
+      {"screen", "", "", false, "\x1b[1@", {80, 24}},  // xenl: the wrap waits
+      {"ansi", "", "", true, "\x1b[1@", {80, 24}},
+      {"cons25", "", "", true, "\x1b[@", {80, 25}},
+      {"pcansi", "", "", true, "", {80, 24}},
+      {"sun", "", "", true, "\x1b[@", {80, 34}},
+      {"tav-decrmam", "\x1b[?7l", "\x1b[?7h", false, "", {80, 24}},
+      {"tav-oddrmam", "", "", true, "", {80, 24}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    EXPECT_EQ(found.caps->autowrap_off, k.off);
+    EXPECT_EQ(found.caps->autowrap_on, k.on);
+    EXPECT_EQ(found.caps->wraps_at_once, k.wraps_at_once);
+    EXPECT_EQ(found.caps->insert_character, k.insert);
+    EXPECT_EQ(found.size, k.size);
+  }
+  ::unsetenv("TERMINFO");
+  std::filesystem::remove_all(directory);
+}
+
+// Where the terminal reports no size: COLUMNS and LINES, then the entry's
+// size but no less than 80×25 (emulators' entries all say 80×24), then
+// 80×25; each dimension on its own.
+TEST(SizeToDraw, WhatTheTerminalReportsElseTheEnvironmentElseTheEntry) {
+  struct Case {
+    TermSize reported;
+    std::string_view columns;
+    std::string_view lines;
+    TermSize entry;
+    TermSize drawn;
+  };
+  const Case cases[] = {
+      {{132, 43}, "100", "30", {80, 24}, {132, 43}},
+      {{0, 0}, "100", "30", {80, 24}, {100, 30}},
+      {{0, 0}, "", "", {80, 24}, {80, 25}},
+      {{0, 0}, "", "", {80, 34}, {80, 34}},
+      {{0, 0}, "", "", {0, 0}, {80, 25}},
+      {{0, 0}, "x", "-3", {90, 30}, {90, 30}},
+      {{0, 0}, "100", "", {80, 24}, {100, 25}},
+      {{120, 0}, "", "50", {0, 0}, {120, 50}},
+      {{0, 0}, "70", "20", {80, 24}, {70, 20}},  // said, so the notice
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.columns) + "x" + std::string(k.lines));
+    EXPECT_EQ(size_to_draw(k.reported, size_from_environment(k.columns, k.lines), k.entry),
+              k.drawn);
+  }
 }
 
 TEST(TerminalDatabase, FamilyFallbacksInOrder) {
