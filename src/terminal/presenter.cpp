@@ -132,10 +132,22 @@ int notice_row(TermSize size) {
 
 }  // namespace
 
-int last_row_drawn(TermSize size) {
+int last_row_drawn(TermSize size, int screen_rows) {
   if (size.columns <= 0 || size.rows <= 0) return 0;
   if (too_small(size)) return notice_row(size);
-  return (size.rows - kRows) / 2 + kRows;
+  return (size.rows - kRows) / 2 + screen_rows;
+}
+
+int last_row_in_use(const Console& console) {
+  constexpr std::uint8_t kBackground = 0x70;
+  const int cursor_row = console.wherey();
+  for (int y = kRows; y > cursor_row; --y) {
+    for (int x = 1; x <= kColumns; ++x) {
+      const Cell& cell = console.at(x, y);
+      if ((cell.code != ' ' && cell.code != 0) || (cell.attr & kBackground) != 0) return y;
+    }
+  }
+  return cursor_row;
 }
 
 Presenter::Presenter(Capabilities caps, Charset charset)

@@ -1,8 +1,8 @@
 // The hand-back on a terminal larger or smaller than the screen: every way
 // out leaves the last picture where it stands, intact, and puts the cursor at
-// column 1 of the line below it, where the shell's prompt then starts. (On an
-// 80×25 terminal that line feed scrolls once; the other end-to-end tests
-// check that form.)
+// column 1 of the line below the last row in use, where the shell's prompt
+// then starts. (On an 80×25 terminal whose last row is in use that line feed
+// scrolls once; the other end-to-end tests check that form.)
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,6 +22,8 @@ constexpr int kWideColumns = 100;
 constexpr int kWideRows = 30;
 constexpr Position kCentred{11, 3};
 constexpr int kRowBelowScreen = 28;
+// The missing-files message ends on the screen's row 14.
+constexpr int kRowBelowMessage = 17;
 
 // A 60×20 terminal shows the size notice on its middle row.
 constexpr int kNoticeRow = 10;
@@ -32,6 +34,7 @@ struct WayOut {
   std::function<PtyOptions(const TempDir&)> start;
   std::function<::testing::AssertionResult(TavelinSession&)> leave;
   std::function<Picture()> last_picture;
+  int prompt_row;
 };
 
 // The case's name, for the test's listing.
@@ -90,20 +93,26 @@ TEST_P(LeftOnAWideTerminal, PictureStaysInPlaceAndThePromptGoesBelowIt) {
   ASSERT_TRUE(GetParam().leave(tavelin));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(shows(tavelin.screen(), GetParam().last_picture(), kCentred));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRowBelowScreen));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, GetParam().prompt_row}));
+  // Below the screen the prompt's line is the terminal's own, blank.
+  if (GetParam().prompt_row == kRowBelowScreen) {
+    EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRowBelowScreen));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LeftOnAWideTerminal,
     ::testing::Values(
         WayOut{"Shutdown", [](const TempDir& home) { return wide(installed_command(home)); },
-               shut_down, [] { return Picture(installed_image("tav3.dat")); }},
+               shut_down, [] { return Picture(installed_image("tav3.dat")); }, kRowBelowScreen},
         WayOut{"Sigterm", [](const TempDir& home) { return wide(installed_command(home)); },
                terminated,
                [] {
                  return brand_menu_picture({1, 1});
-               }},
-        WayOut{"MissingCompanion", missing_a_companion, refused, missing_files_picture}),
+               },
+               kRowBelowScreen},
+        WayOut{"MissingCompanion", missing_a_companion, refused, missing_files_picture,
+               kRowBelowMessage}),
     [](const ::testing::TestParamInfo<WayOut>& way) { return way.param.name; });
 
 // Too small a terminal shows only the size notice, on its middle row; the

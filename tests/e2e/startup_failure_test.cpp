@@ -12,6 +12,9 @@
 namespace tavelin::e2e {
 namespace {
 
+// The message's last line is row 14; the shell's prompt starts below it.
+constexpr int kRowBelowMessage = 15;
+
 struct Missing {
   const char* name;
   const char* file;
@@ -42,8 +45,9 @@ TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusZero) {
   const std::string before = directory_listing(run);
   TavelinSession tavelin(program_in(run, dir));
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
-  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture().scrolled_up(1)));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
+  // Where it was drawn, nothing scrolled; the prompt below the last line.
+  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture()));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, kRowBelowMessage}));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_EQ(directory_listing(run), before);
 }
@@ -68,8 +72,8 @@ TEST(StartUpFailure, RedirectedOutputHoldsTheTextsRunTogether) {
             "Programa ait dosyalar eksik"
             "Ana dosya TAVELIN.EXE"
             "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
-  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture().scrolled_up(1)));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
+  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture()));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, kRowBelowMessage}));
 }
 
 }  // namespace
