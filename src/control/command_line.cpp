@@ -73,8 +73,9 @@ const std::vector<HelpPart>& help_parts() {
          N_("the title screen, the program that shows it and the closing screen; the program "
             "refuses to start without all three")}}},
       {N_("Exit status:"),
-       {{"0", N_("the program ended normally (also after a missing-file message)")},
-        {"1", N_("no usable terminal, or the output could not be written")},
+       {{"0", N_("the program ended normally")},
+        {"1", N_("a companion file is missing, there is no usable terminal, or the output "
+                 "could not be written")},
         {"2", N_("wrong usage")}}},
   };
   return parts;

@@ -82,7 +82,7 @@ PtyOptions missing_a_companion(const TempDir& home) {
 }
 
 ::testing::AssertionResult refused(TavelinSession& tavelin) {
-  return exited_with_zero(tavelin.await_exit());
+  return exited_with(tavelin.await_exit(), 1);
 }
 
 class LeftOnAWideTerminal : public ::testing::TestWithParam<WayOut> {};

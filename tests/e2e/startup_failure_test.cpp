@@ -39,12 +39,12 @@ std::string prepare(const TempDir& dir, const Missing& missing) {
 
 class MissingCompanion : public ::testing::TestWithParam<Missing> {};
 
-TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusZero) {
+TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusOne) {
   TempDir dir;
   const std::string run = prepare(dir, GetParam());
   const std::string before = directory_listing(run);
   TavelinSession tavelin(program_in(run, dir));
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
   // Where it was drawn, nothing scrolled; the prompt below the last line.
   EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture()));
   EXPECT_EQ(tavelin.screen().cursor(), (Position{1, kRowBelowMessage}));
@@ -67,7 +67,7 @@ TEST(StartUpFailure, RedirectedOutputHoldsTheTextsRunTogether) {
   PtyOptions options = program_in(run, dir);
   options.output_file = dir / "output";
   TavelinSession tavelin(options);
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
   EXPECT_EQ(read_file(dir / "output"),
             "Programa ait dosyalar eksik"
             "Ana dosya TAVELIN.EXE"
