@@ -17,22 +17,27 @@
 #include "terminal/charset.h"
 #include "terminal/signals.h"
 #include "terminal/terminal.h"
+#include "terminal/visible_text.h"
 
 namespace {
 
 constexpr std::chrono::seconds kShowFor{5};
 
+// The name it was called by, made harmless for its messages, as every text
+// from the command line is.
 std::string program_name(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return "tav2.dat";
   const char* slash = std::strrchr(argv0, '/');
-  return slash != nullptr ? slash + 1 : argv0;
+  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0);
 }
 
 std::optional<tavelin::Cells> load(const std::string& name, const std::string& path) {
   try {
     return tavelin::load_image(path);
   } catch (const tavelin::ImageFileError& e) {
-    std::cerr << name << ": " << tavelin::encode_text(e.what(), tavelin::locale_charset()) << '\n';
+    std::cerr << name << ": "
+              << tavelin::encode_text(tavelin::visible_text(e.what()), tavelin::locale_charset())
+              << '\n';
     return std::nullopt;
   }
 }
@@ -74,7 +79,8 @@ int main(int argc, char** argv) {
     terminal = tavelin::Terminal::open(tavelin::konsol());
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
-        tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"), {argv[1], e.what()});
+        tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
+                         {tavelin::visible_text(argv[1]), e.what()});
     std::cerr << name << ": " << tavelin::encode_text(message, tavelin::locale_charset()) << '\n';
     return 1;
   }
