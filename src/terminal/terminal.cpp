@@ -238,6 +238,9 @@ Terminal::~Terminal() {
 std::unique_ptr<Terminal> Terminal::open(const Console& console) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
   try {
+    // No terminal at all is what to report then, not the TERM that goes
+    // with it (over ssh -T, TERM is unset as well).
+    require_terminal();
     const TerminalSetting setting = read_terminal_setting();
     prepare_restore(setting.caps);
     return std::make_unique<TtyTerminal>(console, setting);

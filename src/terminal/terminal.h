@@ -46,8 +46,9 @@ class Terminal : public Devices {
  public:
   // Reads the terminal's setting, opens /dev/tty, saves its modes, enters raw
   // mode and installs the signal handling. Throws NoTerminal when there is
-  // no terminal or it cannot show the screens, before anything is sent to
-  // it. Only one may be open (std::logic_error otherwise).
+  // no terminal (said first, whatever TERM holds) or it cannot show the
+  // screens, before anything is sent to it. Only one may be open
+  // (std::logic_error otherwise).
   static std::unique_ptr<Terminal> open(const Console& console);
   ~Terminal() override;  // restores the terminal
 
