@@ -1,6 +1,8 @@
 // The companion viewer, installed as tav2.dat: shows the screen image named
 // as its one argument until a key is pressed or 5 seconds have passed.
 //   tav2.dat <screen image>
+// It takes that one key and no more: keys typed together with it stay in
+// the terminal for the program that runs the viewer, or for the shell.
 // The image is checked before the terminal is touched, so a bad file leaves
 // the terminal exactly as it was and only a message on standard error.
 #include <chrono>
@@ -87,11 +89,13 @@ int main(int argc, char** argv) {
   // The program that runs the viewer hands the terminal back itself; a line
   // feed here would scroll the picture before it takes over.
   terminal->leave_cursor_at_end();
+  terminal->read_sparingly();
   tavelin::set_devices(terminal.get());
   try {
     show(*cells);
     terminal->flush();
     tavelin::tus_bekle(kShowFor);
+    terminal->read_to_key_boundary();
     consume_key(*terminal);
   } catch (const tavelin::Ending& ending) {
     terminal->hand_back();

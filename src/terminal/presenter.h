@@ -33,6 +33,10 @@ namespace tavelin {
 // on a terminal too small for the screen; 0 where a frame draws nothing.
 int last_row_drawn(TermSize size, int screen_rows = kRows);
 
+// Whether a terminal of this size shows the 80×25 screen; a smaller one
+// shows the size notice.
+bool fits_the_screen(TermSize size);
+
 // The console's last row in use: the lowest that holds anything but blanks on
 // black (the rows below look as a terminal's empty lines do), or the
 // cursor's row when that is lower, since text written ends there.

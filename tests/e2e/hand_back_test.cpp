@@ -115,8 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                kRowBelowMessage}),
     [](const ::testing::TestParamInfo<WayOut>& way) { return way.param.name; });
 
-// Too small a terminal shows only the size notice, on its middle row; the
-// prompt goes on the row below it, and the notice stays.
+// Too small a terminal shows only the size notice, on its middle row, and
+// keys do nothing behind it but Ctrl-C, which ends the program as an
+// interrupt does (here while the title's companion runs behind the notice).
+// The prompt goes on the row below it, and the notice stays.
 TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
   TempDir home;
   PtyOptions options = installed_command(home);
@@ -130,14 +132,10 @@ TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
     }
     return ::testing::AssertionFailure() << "row " << kNoticeRow << " shows |" << text << "|";
   };
-  // Title, brand menu and closing screen all show as the notice; each key
-  // goes to the screen under it once the program has gone quiet.
   ASSERT_TRUE(tavelin.await(notice_shown));
-  for (std::string_view key : {keys::kSpace, keys::kEscape, keys::kSpace}) {
-    ASSERT_TRUE(tavelin.await_idle());
-    tavelin.type(key);
-  }
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  ASSERT_TRUE(tavelin.await_idle());
+  tavelin.type(keys::kCtrlC);
+  EXPECT_TRUE(ended_by_signal(tavelin.await_exit(), SIGINT));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(notice_shown(tavelin.screen()));
   EXPECT_TRUE(prompt_line_at(tavelin.screen(), kNoticeRow + 1));

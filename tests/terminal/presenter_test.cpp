@@ -910,18 +910,22 @@ TEST(PresenterBytes, NoticeInTheTerminalsSet) {
     std::string expected;
   };
   const Case cases[] = {
-      {"UTF-8", "TAVELIN needs a window of at least 80×25; it is 80×24 now"},
+      {"UTF-8",
+       "TAVELIN needs a window of at least 80×25; it is 100×24 now; keys do nothing, Ctrl-C "
+       "quits"},
       {"ISO-8859-9",
        "TAVELIN needs a window of at least 80\xd7"
-       "25; it is 80\xd7"
-       "24 now"},
-      {"ANSI_X3.4-1968", "TAVELIN needs a window of at least 80x25; it is 80x24 now"},
+       "25; it is 100\xd7"
+       "24 now; keys do nothing, Ctrl-C quits"},
+      {"ANSI_X3.4-1968",
+       "TAVELIN needs a window of at least 80x25; it is 100x24 now; keys do nothing, Ctrl-C "
+       "quits"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.charset);
     const Charset charset = k.charset == "UTF-8" ? utf8_charset() : single_byte_charset(k.charset);
     Presenter presenter(xterm_capabilities(), charset);
-    const std::string bytes = presenter.frame(Console{}, {80, 24});
+    const std::string bytes = presenter.frame(Console{}, {100, 24});
     EXPECT_NE(bytes.find(k.expected), std::string::npos) << bytes;
   }
 }
