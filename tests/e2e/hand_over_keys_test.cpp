@@ -75,26 +75,41 @@ bool shows_row(const VtermScreen& term, std::string_view text) {
   return false;
 }
 
-// 3,000 Downs typed at the closing screen: one ends it, the others reach the
-// shell as whole keys (its line editor takes them as moves through its
-// history), and none of them cut: the next command line is as typed.
+// 3,000 Downs typed at the closing screen, or together with the Escape that
+// leads to it: one ends it, the others reach the shell as whole keys (its
+// line editor takes them as moves through its history) or were taken whole
+// by the menu, and none of them cut: the next command line is as typed.
 TEST(Typeahead, KeysTypedAtTheClosingScreenReachTheShellWhole) {
-  TempDir home;
-  TavelinSession shell(interactive_shell(installed_command(home)));
-  ASSERT_NE(await_drawn(shell, 0, kShellPrompt), std::string::npos);
-  shell.type(installed("bin/tavelin") + "\r");
-  ASSERT_TRUE(shell.pass_title());
-  shell.type(keys::kEscape);
-  ASSERT_TRUE(shell.await_picture(Picture(installed_image("tav3.dat"))));
-  const std::size_t before_end = shell.pty().drawn().size();
-  shell.type(keys::repeated(keys::kDown, 3000));
-  ASSERT_NE(await_drawn(shell, before_end, kShellPrompt), std::string::npos);
-  shell.type("echo status=$?\r");
-  ASSERT_NE(await_drawn(shell, before_end, "status=0\r\n"), std::string::npos);
-  EXPECT_TRUE(shows_row(shell.screen(), std::string(kShellPrompt) + "echo status=$?"))
-      << screen_text(shell.screen());
-  shell.type("exit\r");
-  EXPECT_TRUE(exited_with_zero(shell.await_exit()));
+  const std::string downs = keys::repeated(keys::kDown, 3000);
+  const struct {
+    const char* name;
+    bool wait_for_the_closing_screen;
+    std::string keys;
+  } cases[] = {
+      {"at the closing screen", true, downs},
+      {"with the Escape, in the menu", false, std::string(keys::kEscape) + downs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    TavelinSession shell(interactive_shell(installed_command(home)));
+    ASSERT_NE(await_drawn(shell, 0, kShellPrompt), std::string::npos);
+    shell.type(installed("bin/tavelin") + "\r");
+    ASSERT_TRUE(shell.pass_title());
+    if (c.wait_for_the_closing_screen) {
+      shell.type(keys::kEscape);
+      ASSERT_TRUE(shell.await_picture(Picture(installed_image("tav3.dat"))));
+    }
+    const std::size_t before_end = shell.pty().drawn().size();
+    shell.type(c.keys);
+    ASSERT_NE(await_drawn(shell, before_end, kShellPrompt), std::string::npos);
+    shell.type("echo status=$?\r");
+    ASSERT_NE(await_drawn(shell, before_end, "status=0\r\n"), std::string::npos);
+    EXPECT_TRUE(shows_row(shell.screen(), std::string(kShellPrompt) + "echo status=$?"))
+        << screen_text(shell.screen());
+    shell.type("exit\r");
+    EXPECT_TRUE(exited_with_zero(shell.await_exit()));
+  }
 }
 
 // Behind the size notice keys act on nothing: the screen comes back as it
