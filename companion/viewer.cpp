@@ -1,6 +1,8 @@
 // The companion viewer, installed as tav2.dat: shows the screen image named
 // as its one argument until a key is pressed or 5 seconds have passed.
 //   tav2.dat <screen image>
+// It takes that one key and no more: keys typed together with it stay in
+// the terminal for the program that runs the viewer, or for the shell.
 // The image is checked before the terminal is touched, so a bad file leaves
 // the terminal exactly as it was and only a message on standard error.
 #include <chrono>
@@ -17,22 +19,27 @@
 #include "terminal/charset.h"
 #include "terminal/signals.h"
 #include "terminal/terminal.h"
+#include "terminal/visible_text.h"
 
 namespace {
 
 constexpr std::chrono::seconds kShowFor{5};
 
+// The name it was called by, made harmless for its messages, as every text
+// from the command line is.
 std::string program_name(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return "tav2.dat";
   const char* slash = std::strrchr(argv0, '/');
-  return slash != nullptr ? slash + 1 : argv0;
+  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0);
 }
 
 std::optional<tavelin::Cells> load(const std::string& name, const std::string& path) {
   try {
     return tavelin::load_image(path);
   } catch (const tavelin::ImageFileError& e) {
-    std::cerr << name << ": " << tavelin::encode_text(e.what(), tavelin::locale_charset()) << '\n';
+    std::cerr << name << ": "
+              << tavelin::encode_text(tavelin::visible_text(e.what()), tavelin::locale_charset())
+              << '\n';
     return std::nullopt;
   }
 }
@@ -74,18 +81,21 @@ int main(int argc, char** argv) {
     terminal = tavelin::Terminal::open(tavelin::konsol());
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
-        tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"), {argv[1], e.what()});
+        tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
+                         {tavelin::visible_text(argv[1]), e.what()});
     std::cerr << name << ": " << tavelin::encode_text(message, tavelin::locale_charset()) << '\n';
     return 1;
   }
   // The program that runs the viewer hands the terminal back itself; a line
   // feed here would scroll the picture before it takes over.
   terminal->leave_cursor_at_end();
+  terminal->read_sparingly();
   tavelin::set_devices(terminal.get());
   try {
     show(*cells);
     terminal->flush();
     tavelin::tus_bekle(kShowFor);
+    terminal->read_to_key_boundary();
     consume_key(*terminal);
   } catch (const tavelin::Ending& ending) {
     terminal->hand_back();

@@ -4,9 +4,8 @@
 //
 // Besides no crash and no undefined behaviour it checks what comes out:
 // - Escape (27) only for an ESC that met silence (kEscapeTimeout without a
-//   byte) or another ESC that did not go on into a CSI or SS3 key; so input
-//   without ESC never gives 27. A lone ESC fed to an idle decoder and then
-//   left in silence gives exactly 27.
+//   byte) or another ESC; so input without ESC never gives 27. A lone ESC
+//   fed to an idle decoder and then left in silence gives exactly 27.
 // - 0 always comes with a second code, never 0, 13 or 27; an arrow's code
 //   after 0 needs the byte that ends an arrow sequence (A–D) in the input.
 // - The queue never holds more than kQueueLimit codes; a tick at the
@@ -42,17 +41,12 @@ struct Byte {
   Time at;
 };
 
-// Whether the ESC at `i` may become an Escape: it met silence, or an ESC
-// that met silence or a byte other than the '[' or 'O' of an Alt+key.
+// Whether the ESC at `i` may become an Escape: it met silence or another ESC.
 bool may_be_escape(const std::vector<Byte>& bytes, std::size_t i) {
-  auto silence_after = [&](std::size_t k) {
-    return k + 1 == bytes.size() || bytes[k + 1].at - bytes[k].at >= KeyDecoder::kEscapeTimeout;
-  };
-  if (silence_after(i)) return true;
-  if (bytes[i + 1].value != 0x1B) return false;
-  if (silence_after(i + 1)) return true;
-  const unsigned char after = bytes[i + 2].value;
-  return after != '[' && after != 'O';
+  if (i + 1 == bytes.size() || bytes[i + 1].at - bytes[i].at >= KeyDecoder::kEscapeTimeout) {
+    return true;
+  }
+  return bytes[i + 1].value == 0x1B;
 }
 
 bool is_arrow_code(int code) {

@@ -14,6 +14,7 @@
 #include "catalogue/catalogue.h"
 #include "messages/messages.h"
 #include "terminal/terminal.h"
+#include "terminal/visible_text.h"
 
 #ifndef TAVELIN_VERSION
 #error "TAVELIN_VERSION must give the program's version"
@@ -73,8 +74,9 @@ const std::vector<HelpPart>& help_parts() {
          N_("the title screen, the program that shows it and the closing screen; the program "
             "refuses to start without all three")}}},
       {N_("Exit status:"),
-       {{"0", N_("the program ended normally (also after a missing-file message)")},
-        {"1", N_("no usable terminal, or the output could not be written")},
+       {{"0", N_("the program ended normally")},
+        {"1", N_("a companion file is missing, there is no usable terminal, or the output "
+                 "could not be written")},
         {"2", N_("wrong usage")}}},
   };
   return parts;
@@ -207,16 +209,16 @@ int write_out(std::ostream& out, const std::string& text) {
 // What was wrong with the option getopt_long has just refused; `last` is the
 // argument it read last, which is the refused one unless a short option was.
 std::string option_problem(const char* last) {
-  if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {last});
+  if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {visible_text(last)});
   if (optopt == kColoursOption) {
-    return fill_in(translate("option '%s' needs pc or terminal"), {last});
+    return fill_in(translate("option '%s' needs pc or terminal"), {visible_text(last)});
   }
   // A known letter is refused only as its long option given an argument.
   if (std::strchr(kShortOptions, optopt) != nullptr) {
-    return fill_in(translate("option '%s' takes no argument"), {last});
+    return fill_in(translate("option '%s' takes no argument"), {visible_text(last)});
   }
   const std::string letter = {'-', static_cast<char>(optopt)};
-  return fill_in(translate("unrecognised option '%s'"), {letter});
+  return fill_in(translate("unrecognised option '%s'"), {visible_text(letter)});
 }
 
 int usage_error(const std::string& problem) {
@@ -261,8 +263,8 @@ std::optional<int> serve_command_line(int argc, char** argv) {
         break;
       case kColoursOption:
         if (!choose_colours(optarg)) {
-          return usage_error(
-              fill_in(translate("--colours takes pc or terminal, not '%s'"), {optarg}));
+          return usage_error(fill_in(translate("--colours takes pc or terminal, not '%s'"),
+                                     {visible_text(optarg)}));
         }
         break;
       default:
@@ -270,7 +272,8 @@ std::optional<int> serve_command_line(int argc, char** argv) {
     }
   }
   if (optind < argc) {
-    return usage_error(fill_in(translate("unexpected argument '%s'"), {argv[optind]}));
+    return usage_error(
+        fill_in(translate("unexpected argument '%s'"), {visible_text(argv[optind])}));
   }
   if (!list) return std::nullopt;  // only "--": the program as without arguments
   write_catalogue(std::cout, locale_charset());

@@ -10,6 +10,9 @@
 namespace tavelin {
 namespace {
 
+// A start refused by the drive or companion-file test is a failure, and says so.
+constexpr int kStartRefused = 1;
+
 void printf_at(int x, int y, const char* text) {
   go(x, y);
   platform().printf(text);
@@ -89,7 +92,7 @@ void kapanis() {
 }
 
 int tavelin_main() {
-  if (!surucu_testi() || !dosya_testi()) return 0;
+  if (!surucu_testi() || !dosya_testi()) return kStartRefused;
   yardimci_calistir("tav1.dat");
   doldur();
   ilk_ekran();

@@ -5,7 +5,8 @@ namespace tavelin {
 
 // Runs the whole program on the installed console devices and platform:
 // the start-up checks, the companion run, the first screen, the screens in
-// turn, and shutdown. Returns the exit status (always 0).
+// turn, and shutdown. Returns the exit status: 0 after shutdown, 1 when a
+// start-up check refused the start.
 int tavelin_main();
 
 // The first screen: the brand columns on a cleared cyan screen.

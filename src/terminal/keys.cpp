@@ -246,18 +246,17 @@ std::optional<Modifiers> letter_modifiers(const Parameters& p, bool bare_modifie
   return std::nullopt;
 }
 
-std::optional<int> letter_key_code(unsigned char final_byte, const Parameters& p, bool alt,
+std::optional<int> letter_key_code(unsigned char final_byte, const Parameters& p,
                                    bool bare_modifier_allowed) {
   const std::optional<PcCodes> key = letter_key(final_byte);
-  std::optional<Modifiers> m = letter_modifiers(p, bare_modifier_allowed);
+  const std::optional<Modifiers> m = letter_modifiers(p, bare_modifier_allowed);
   if (!key || !m) return std::nullopt;
-  m->alt = m->alt || alt;
   return pick(*key, *m);
 }
 
 // ESC [ n ~ and ESC [ n ; m ~, and rxvt's ESC [ n ^ (Ctrl), ESC [ n @
 // (Ctrl+Shift) and ESC [ n $ (Shift).
-std::optional<int> numbered_key_code(unsigned char final_byte, const Parameters& p, bool alt) {
+std::optional<int> numbered_key_code(unsigned char final_byte, const Parameters& p) {
   if (p.count == 0) return std::nullopt;
   const std::optional<PcCodes> key = tilde_key(p.values[0]);
   std::optional<Modifiers> m = Modifiers{};
@@ -268,7 +267,6 @@ std::optional<int> numbered_key_code(unsigned char final_byte, const Parameters&
   if (!key || !m) return std::nullopt;
   m->ctrl = m->ctrl || final_byte == '^' || final_byte == '@';
   m->shift = m->shift || final_byte == '$' || final_byte == '@';
-  m->alt = m->alt || alt;
   return pick(*key, *m);
 }
 
@@ -383,7 +381,6 @@ void KeyDecoder::take(unsigned char byte) {
 void KeyDecoder::take_ground(unsigned char byte) {
   if (byte == kEsc) {
     begin(State::escape);
-    escapes_ = 1;
   } else if (byte >= 0x80 && !charset_.utf8) {
     const std::uint8_t code = charset_.code_of_byte[byte];
     push(code != 0 ? code : '?');
@@ -415,14 +412,10 @@ void KeyDecoder::take_plain(unsigned char byte) {
 }
 
 void KeyDecoder::take_escape(unsigned char byte) {
-  if (escapes_ == 2 && byte != '[' && byte != 'O') {
-    // Only a CSI or SS3 key takes two ESCs as its Alt prefix; so the first
-    // was an Escape of its own, and the second now starts afresh.
-    push(27);
-    escapes_ = 1;
-  }
   if (byte == kEsc) {
-    escapes_ = 2;
+    // The first was an Escape of its own, typed just before whatever the
+    // second starts: ESC ESC [ B is Escape, then Down.
+    push(27);
   } else if (byte == '[') {
     begin(State::csi);
   } else if (byte == 'O') {
@@ -465,23 +458,22 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
   if (overlong_ || malformed_) return;
   const std::optional<Parameters> p = parse_parameters(kept());
   if (!p) return;
-  const bool alt = alt_prefixed();
   if (final_byte == '~' || final_byte == '^' || final_byte == '@' || final_byte == '$') {
-    return push_optional(numbered_key_code(final_byte, *p, alt));
+    return push_optional(numbered_key_code(final_byte, *p));
   }
   if (p->count == 0) {
-    if (const std::optional<int> code = rxvt_arrow_code(final_byte, Modifiers{true, alt, false})) {
+    if (const std::optional<int> code =
+            rxvt_arrow_code(final_byte, Modifiers{true, false, false})) {
       return push_extended(*code);
     }
   }
-  push_optional(letter_key_code(final_byte, *p, alt, false));
+  push_optional(letter_key_code(final_byte, *p, false));
 }
 
 void KeyDecoder::take_linux_function(unsigned char byte) {
   if (byte >= 'A' && byte <= 'E') {
     state_ = State::ground;
-    return push_extended(
-        pick(function_key(byte - 'A' + 1), Modifiers{false, alt_prefixed(), false}));
+    return push_extended(function_key(byte - 'A' + 1).plain);
   }
   if (is_final(byte)) {
     state_ = State::ground;  // some other ESC [ [ x: complete, and no key
@@ -505,17 +497,14 @@ void KeyDecoder::finish_ss3(unsigned char final_byte) {
   state_ = State::ground;
   const std::optional<Parameters> p = parse_parameters(kept());
   if (overlong_ || !p) return;
-  const bool alt = alt_prefixed();
-  if (const unsigned char c = keypad_character(final_byte)) {
-    if (alt) return push_extended(alt_key(c));
-    return push(c);
-  }
+  if (const unsigned char c = keypad_character(final_byte)) return push(c);
   if (p->count == 0) {
-    if (const std::optional<int> code = rxvt_arrow_code(final_byte, Modifiers{false, alt, true})) {
+    if (const std::optional<int> code =
+            rxvt_arrow_code(final_byte, Modifiers{false, false, true})) {
       return push_extended(*code);
     }
   }
-  push_optional(letter_key_code(final_byte, *p, alt, true));
+  push_optional(letter_key_code(final_byte, *p, true));
 }
 
 void KeyDecoder::take_string(unsigned char byte) {
@@ -573,7 +562,7 @@ void KeyDecoder::abandon() {
   state_ = State::ground;
   switch (was) {
     case State::escape:
-      for (int i = 0; i < escapes_; ++i) push(27);
+      push(27);
       return;
     case State::utf8:
       emit_raw_bytes();
@@ -583,7 +572,7 @@ void KeyDecoder::abandon() {
     case State::string:
       // ESC and the byte that would open a sequence, nothing after: the Alt
       // key of that byte (Alt+[, Alt+O, Alt+P, …), as terminals send those.
-      if (escapes_ == 1 && length_ == 0 && !overlong_) push_extended(alt_key(introducer_));
+      if (length_ == 0 && !overlong_) push_extended(alt_key(introducer_));
       return;
     default:
       return;  // what came of a cut sequence is dropped
@@ -593,13 +582,13 @@ void KeyDecoder::abandon() {
 std::size_t KeyDecoder::pending_codes() const {
   switch (state_) {
     case State::escape:
-      return static_cast<std::size_t>(escapes_);
+      return 1;
     case State::utf8:
       return length_;
     case State::csi:
     case State::ss3:
     case State::string:
-      return escapes_ == 1 && length_ == 0 && !overlong_ ? 2 : 0;
+      return length_ == 0 && !overlong_ ? 2 : 0;
     default:
       return 0;
   }

@@ -11,10 +11,13 @@
 //   PC's Shift/Ctrl/Alt codes. Where the PC has no code of its own (Shift+
 //   arrows, F13 and beyond, Alt with a symbol the PC lacks) the second code is
 //   kNoPcCode, so such a key never reads as a plain arrow or as Escape.
-// - ESC x is Alt+x: 0 then the PC's Alt code for x. ESC before a whole CSI or
-//   SS3 key (ESC ESC [ A, as rxvt and PuTTY send Alt+Up) is that key with
-//   Alt. An ESC followed by an ESC that does not go on so is an Escape of its
-//   own: ESC ESC is two Escapes, ESC ESC x is Escape then Alt+x.
+// - ESC x is Alt+x: 0 then the PC's Alt code for x. An ESC followed by
+//   another ESC is an Escape of its own, whatever the second starts: Escape
+//   typed just before another key comes in one read with that key's bytes,
+//   so ESC ESC [ B is Escape then Down, ESC ESC is two Escapes and ESC ESC x
+//   is Escape then Alt+x. (rxvt and PuTTY send Alt+arrow as ESC ESC [ A,
+//   which thus reads as Escape then the arrow; xterm's ESC [ 1 ; 3 A stays
+//   Alt+Up.)
 // - A lone ESC becomes 27 only once kEscapeTimeout has passed with nothing
 //   after it. Any partial sequence waits that long for its next byte; cut by
 //   silence or by a byte that cannot continue it, it is dropped and that byte
@@ -60,8 +63,9 @@ class KeyDecoder {
   static constexpr std::size_t kQueueLimit = 256;
   // Codes one byte adds to the queue at most, counted together with what a
   // pending sequence is worth: a byte that cuts a sequence short releases
-  // the codes the sequence's own bytes held back (ESC ESC x gives three
-  // codes from its last byte, but its two ESCs gave none).
+  // the codes the sequence's own bytes held back (ESC [ then a control byte
+  // gives Alt+[ and that byte's code from the last byte, but ESC [ gave
+  // none).
   static constexpr std::size_t kCodesPerByte = 2;
   // The second code, after 0, of a key the PC has no scan code for. No screen
   // acts on it, and it is no code that one of them does act on.
@@ -96,7 +100,7 @@ class KeyDecoder {
   // Where the decoder stands in the byte stream.
   enum class State : std::uint8_t {
     ground,          // between keys
-    escape,          // after ESC (or ESC ESC)
+    escape,          // after ESC
     csi,             // ESC [ and its parameter and intermediate bytes
     linux_function,  // ESC [ [, the Linux console's F1–F5
     mouse,           // ESC [ M and the three bytes of an X10 mouse report
@@ -121,7 +125,6 @@ class KeyDecoder {
   void begin(State state);
   void keep(unsigned char byte);
   std::string_view kept() const { return {sequence_.data(), length_}; }
-  bool alt_prefixed() const { return escapes_ == 2; }
   // The pending sequence cannot go on: resolve what it was and start afresh.
   void abandon();
   void reject(unsigned char byte);  // abandon, then take `byte` on its own
@@ -139,7 +142,6 @@ class KeyDecoder {
   Charset charset_;
   std::deque<int> queue_;
   State state_ = State::ground;
-  int escapes_ = 0;               // the ESC bytes that opened the pending sequence: 1 or 2
   unsigned char introducer_ = 0;  // the byte after ESC that chose the sequence kind
   std::array<char, kSequenceLimit> sequence_{};
   std::size_t length_ = 0;  // bytes kept in sequence_

@@ -99,12 +99,19 @@ std::string size_text(int columns, int rows) {
 std::basic_string<std::uint8_t> notice_text(TermSize size) {
   const std::string needed = size_text(kColumns, kRows);
   const std::string now = size_text(size.columns, size.rows);
-  const std::array<std::string, 3> wordings = {
+  const std::array<std::string, 5> wordings = {
       // TRANSLATORS: the sizes are columns×rows, the one needed first, then
-      // the terminal's; the three wordings go from long to short, and the
-      // longest that fits the terminal's width is shown.
-      fill_in(translate("TAVELIN needs a window of at least %s; it is %s now"), {needed, now}),
-      fill_in(translate("The window must be at least %s; it is %s now"), {needed, now}),
+      // the terminal's; the wordings go from long to short, and the longest
+      // that fits the terminal's width is shown. Behind the notice the keys
+      // do nothing but Ctrl-C, which ends the program: said while it fits.
+      fill_in(translate("TAVELIN needs a window of at least %s; it is %s now; keys do nothing, "
+                        "Ctrl-C quits"),
+              {needed, now}),
+      fill_in(translate("The window must be at least %s; it is %s now; keys do nothing, Ctrl-C "
+                        "quits"),
+              {needed, now}),
+      fill_in(translate("At least %s; now %s; keys do nothing, Ctrl-C quits"), {needed, now}),
+      fill_in(translate("At least %s; now %s; Ctrl-C quits"), {needed, now}),
       fill_in(translate("At least %s; now %s"), {needed, now}),
   };
   const auto width = static_cast<std::size_t>(size.columns);
@@ -132,10 +139,26 @@ int notice_row(TermSize size) {
 
 }  // namespace
 
-int last_row_drawn(TermSize size) {
+bool fits_the_screen(TermSize size) {
+  return !too_small(size);
+}
+
+int last_row_drawn(TermSize size, int screen_rows) {
   if (size.columns <= 0 || size.rows <= 0) return 0;
   if (too_small(size)) return notice_row(size);
-  return (size.rows - kRows) / 2 + kRows;
+  return (size.rows - kRows) / 2 + screen_rows;
+}
+
+int last_row_in_use(const Console& console) {
+  constexpr std::uint8_t kBackground = 0x70;
+  const int cursor_row = console.wherey();
+  for (int y = kRows; y > cursor_row; --y) {
+    for (int x = 1; x <= kColumns; ++x) {
+      const Cell& cell = console.at(x, y);
+      if ((cell.code != ' ' && cell.code != 0) || (cell.attr & kBackground) != 0) return y;
+    }
+  }
+  return cursor_row;
 }
 
 Presenter::Presenter(Capabilities caps, Charset charset)

@@ -28,10 +28,19 @@
 
 namespace tavelin {
 
-// The terminal row that a frame's picture ends on at this size: the
-// screen's last row, or the notice's row on a terminal too small for the
-// screen; 0 where a frame draws nothing.
-int last_row_drawn(TermSize size);
+// The terminal row that a frame's picture ends on at this size: the row of
+// the screen's first `screen_rows` rows that is lowest, or the notice's row
+// on a terminal too small for the screen; 0 where a frame draws nothing.
+int last_row_drawn(TermSize size, int screen_rows = kRows);
+
+// Whether a terminal of this size shows the 80×25 screen; a smaller one
+// shows the size notice.
+bool fits_the_screen(TermSize size);
+
+// The console's last row in use: the lowest that holds anything but blanks on
+// black (the rows below look as a terminal's empty lines do), or the
+// cursor's row when that is lower, since text written ends there.
+int last_row_in_use(const Console& console);
 
 class Presenter {
  public:

@@ -99,6 +99,18 @@ void install(int signo, void (*handler)(int), int flags) {
   slot.installed = ::sigaction(signo, &action, &slot.action) == 0;
 }
 
+// A service manager or wrapper may start the program with signals blocked;
+// a handler that never runs would leave a resize unseen and a SIGTERM
+// without effect. Every signal with a handler of ours is let through.
+void unblock_installed() {
+  sigset_t handled{};
+  sigemptyset(&handled);
+  for (int signo = 1; signo < NSIG; ++signo) {
+    if (saved[signo].installed) sigaddset(&handled, signo);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
 bool ignored_now(int signo) {
   struct sigaction current {};
   return ::sigaction(signo, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
@@ -155,6 +167,7 @@ SignalWatch::SignalWatch() {
   for (int signo : kCrashSignals) {
     install_unless_ignored(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
   }
+  unblock_installed();
   previous_terminate = std::set_terminate(on_terminate);
 }
 

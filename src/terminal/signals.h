@@ -14,7 +14,8 @@ namespace tavelin {
 class SignalWatch {
  public:
   // Installs the handlers (signals that were ignored when the program
-  // started stay ignored) and the terminate handler.
+  // started stay ignored) and the terminate handler, and unblocks every
+  // signal it handles, whatever mask the program was started with.
   SignalWatch();
   // Puts back the handlers that were there before.
   ~SignalWatch();

@@ -1,6 +1,7 @@
 #include "terminal/terminal.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "system/clock.h"
 #include "system/speaker.h"
 #include "terminal/child_runner.h"
+#include "terminal/presenter.h"
 #include "terminal/restore.h"
 #include "terminal/signals.h"
 #include "terminal/terminfo.h"
@@ -65,25 +67,25 @@ class TtyTerminal final : public Terminal {
 
   int read_key() override {
     flush_unless_typeahead();
-    while (!reader_.has_key()) pump(std::nullopt);
+    while (!key_for_the_screens()) pump(std::nullopt);
     return reader_.next();
   }
 
   bool key_waiting() override {
     flush_unless_typeahead();
-    if (!reader_.has_key()) pump(Clock::now());
-    return reader_.has_key();
+    if (!key_for_the_screens()) pump(Clock::now());
+    return key_for_the_screens();
   }
 
   int peek_key() override {
-    while (!reader_.has_key()) pump(std::nullopt);
+    while (!key_for_the_screens()) pump(std::nullopt);
     return reader_.peek();
   }
 
   void wait_for_key(std::chrono::milliseconds timeout) override {
     flush_unless_typeahead();
     const auto until = Clock::now() + timeout;
-    while (!reader_.has_key() && Clock::now() < until) pump(until);
+    while (!key_for_the_screens() && Clock::now() < until) pump(until);
   }
 
   void sound(unsigned hz) override { speaker_.start(hz); }
@@ -102,6 +104,9 @@ class TtyTerminal final : public Terminal {
 
   int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     flush();
+    // The command reads on from a key boundary: none of a key that was begun
+    // is left to it.
+    read_to_key_boundary();
     restore();
     const int status = children_.run(path, argv);
     take_back();
@@ -123,7 +128,45 @@ class TtyTerminal final : public Terminal {
 
   TermSize size() const override { return writer_.size(); }
 
+  void read_sparingly() override { reader_.read_sparingly(true); }
+
+  void read_to_key_boundary() override {
+    const bool was = reader_.reads_sparingly();
+    reader_.read_sparingly(true);
+    while (const std::optional<Clock::time_point> limit = reader_.deadline()) pump(limit);
+    reader_.read_sparingly(was);
+  }
+
  private:
+  // Whether a key waits for the screens. While the size notice hides them,
+  // none does: keys would act unseen, so they are dropped, except Ctrl-C,
+  // which interrupts, as it would on a terminal that sends signals.
+  bool key_for_the_screens() {
+    if (!behind_notice()) return reader_.has_key();
+    while (reader_.has_key()) {
+      const int code = reader_.next();
+      if (code == 0 && reader_.has_key()) {
+        reader_.next();  // an extended key's second code: no Ctrl-C
+      } else if (code == 3) {
+        interrupt();
+      }
+    }
+    return false;
+  }
+
+  bool behind_notice() const {
+    const TermSize size = writer_.size();
+    return size.columns > 0 && size.rows > 0 && !fits_the_screen(size);
+  }
+
+  // What Ctrl-C does where the terminal sends signals: an interrupt to the
+  // terminal's foreground job (this program, a companion and the program
+  // that runs it alike), taken as any other termination request.
+  void interrupt() {
+    const pid_t job = ::tcgetpgrp(tty_.fd());
+    if (job <= 0 || ::kill(-job, SIGINT) != 0) ::raise(SIGINT);
+  }
+
   // Before a wait. While keys are already waiting (decoded, or readable on
   // the terminal) the screens run on without sending anything: the terminal
   // gets the picture reached when the input runs dry, and a burst of keys
@@ -238,6 +281,9 @@ Terminal::~Terminal() {
 std::unique_ptr<Terminal> Terminal::open(const Console& console) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
   try {
+    // No terminal at all is what to report then, not the TERM that goes
+    // with it (over ssh -T, TERM is unset as well).
+    require_terminal();
     const TerminalSetting setting = read_terminal_setting();
     prepare_restore(setting.caps);
     return std::make_unique<TtyTerminal>(console, setting);

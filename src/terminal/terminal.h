@@ -46,8 +46,9 @@ class Terminal : public Devices {
  public:
   // Reads the terminal's setting, opens /dev/tty, saves its modes, enters raw
   // mode and installs the signal handling. Throws NoTerminal when there is
-  // no terminal or it cannot show the screens, before anything is sent to
-  // it. Only one may be open (std::logic_error otherwise).
+  // no terminal (said first, whatever TERM holds) or it cannot show the
+  // screens, before anything is sent to it. Only one may be open
+  // (std::logic_error otherwise).
   static std::unique_ptr<Terminal> open(const Console& console);
   ~Terminal() override;  // restores the terminal
 
@@ -82,7 +83,18 @@ class Terminal : public Devices {
   virtual void defer_termination(bool defer) = 0;
 
   // The terminal's size as last read: at opening, on a resize, on resuming.
+  // While it is too small for the screen, a notice shows instead, and no key
+  // reaches the screens but Ctrl-C, which interrupts the program.
   virtual TermSize size() const = 0;
+
+  // From now on the terminal is read one byte at a time, and only while no
+  // whole key waits: what was typed after the keys taken stays in the
+  // terminal for whoever reads it next (the program that ran this one, or
+  // the shell). For a program that takes one key and ends.
+  virtual void read_sparingly() = 0;
+  // Reads on, byte by byte, until no key is left half read (or its time is
+  // up), so that the next reader of the terminal starts at a key boundary.
+  virtual void read_to_key_boundary() = 0;
 };
 
 }  // namespace tavelin

@@ -15,6 +15,7 @@
 
 #include "messages/messages.h"
 #include "terminal/palette.h"
+#include "terminal/visible_text.h"
 
 namespace tavelin {
 namespace {
@@ -347,7 +348,7 @@ Lookup set_up(std::string_view term, std::string& used) {
 // The refusal `message`, a text that names the terminal by its "%s".
 TerminalEntry refused(std::string_view term, const char* message) {
   TerminalEntry entry;
-  entry.refusal = fill_in(translate(message), {term});
+  entry.refusal = fill_in(translate(message), {visible_text(term)});
   return entry;
 }
 

@@ -20,7 +20,30 @@ namespace {
   throw NoTerminal(fill_in(translate(what), {reason_of(error)}));
 }
 
+// O_NOCTTY: a program without a controlling terminal must not gain one.
+// Started where no terminal is (over ssh without one: ssh -T, or a command
+// given to ssh, input from a pipe; from cron or a service), the message
+// says what is missing and how to get it.
+int open_terminal() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) return fd;
+  const int error = errno;
+  // No controlling terminal (ENXIO), or no /dev/tty at all: nothing unusual
+  // to report beyond that. Anything else gets the system's word as well.
+  if (error == ENXIO || error == ENODEV || error == ENOENT) {
+    throw NoTerminal(translate(
+        "there is no terminal: run tavelin in a full-screen terminal (over ssh: ssh -t)"));
+  }
+  no_terminal(N_("there is no terminal: run tavelin in a full-screen terminal (over ssh: ssh -t); "
+                 "/dev/tty: %s"),
+              error);
+}
+
 }  // namespace
+
+void require_terminal() {
+  ::close(open_terminal());
+}
 
 termios raw_modes(const termios& original) {
   termios raw = original;
@@ -35,9 +58,7 @@ termios raw_modes(const termios& original) {
 }
 
 Tty::Tty(TermSize size_fallback) : fallback_(size_fallback) {
-  // O_NOCTTY: a program without a controlling terminal must not gain one.
-  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) no_terminal(N_("cannot open the terminal /dev/tty: %s"), errno);
+  fd_ = open_terminal();
   if (::tcgetattr(fd_, &original_) != 0) {
     const int error = errno;
     ::close(fd_);

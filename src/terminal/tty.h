@@ -13,6 +13,10 @@ namespace tavelin {
 // it was.
 termios raw_modes(const termios& original);
 
+// Throws NoTerminal, with a message that says so plainly, when this process
+// has no controlling terminal to run on.
+void require_terminal();
+
 class Tty {
  public:
   // Opens /dev/tty, saves its modes and arms the restore routine for them.

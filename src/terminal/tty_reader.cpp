@@ -44,7 +44,8 @@ bool TtyReader::typeahead() {
 
 TtyReader::Ready TtyReader::wait(std::optional<Clock::time_point> until, int wake_fd) const {
   Ready ready;
-  ready.room = decoder_.room() > 0;
+  ready.allowance = read_allowance();
+  ready.room = ready.allowance > 0;
   pollfd watched[2] = {{ready.room ? fd_ : -1, POLLIN, 0}, {wake_fd, POLLIN, 0}};
   if (::poll(watched, 2, poll_timeout(earlier(decoder_.deadline(), until))) > 0) {
     ready.input = watched[0].revents;
@@ -56,13 +57,21 @@ TtyReader::Ready TtyReader::wait(std::optional<Clock::time_point> until, int wak
 void TtyReader::take(const Ready& ready) {
   // Nothing was waiting: whatever comes next is new, not left behind.
   if (ready.input == 0 && ready.room) backlog_ = false;
-  if (ready.input != 0) read_input(ready.input);
+  if (ready.input != 0) read_input(ready.input, ready.allowance);
   decoder_.tick(Clock::now());
 }
 
-void TtyReader::read_input(short events) {
+// What the decoder has room for; reading sparingly, one byte, and only
+// while no whole key waits or a key is half read.
+std::size_t TtyReader::read_allowance() const {
+  const std::size_t room = std::min(kReadChunk, decoder_.room());
+  if (!sparing_) return room;
+  const bool key_unfinished = decoder_.deadline().has_value();
+  return key_unfinished || !decoder_.has_key() ? std::min<std::size_t>(room, 1) : 0;
+}
+
+void TtyReader::read_input(short events, std::size_t wanted) {
   char bytes[kReadChunk];
-  const std::size_t wanted = std::min(sizeof bytes, decoder_.room());
   const ssize_t count = ::read(fd_, bytes, wanted);
   if (count > 0) {
     const std::string_view got(bytes, static_cast<std::size_t>(count));

@@ -25,12 +25,22 @@ class TtyReader {
   bool typeahead();
   // Ctrl-Z was typed.
   bool take_suspend_request() { return decoder_.take_suspend_request(); }
+  // When a key begun is cut short if no byte comes before, or nothing while
+  // no key is half read.
+  std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
+
+  // While true, the terminal is read one byte at a time and only while no
+  // whole key waits or a key is half read: what comes after the keys taken
+  // stays in the kernel's buffer for the next reader.
+  void read_sparingly(bool sparing) { sparing_ = sparing; }
+  bool reads_sparingly() const { return sparing_; }
 
   // What a wait found, not yet acted on.
   struct Ready {
-    bool room = false;   // the terminal was watched: the decoder had room
-    short input = 0;     // the terminal's poll events
-    bool woken = false;  // the wake-up descriptor is readable
+    std::size_t allowance = 0;  // the bytes the read may take
+    bool room = false;          // the terminal was watched: the decoder had room
+    short input = 0;            // the terminal's poll events
+    bool woken = false;         // the wake-up descriptor is readable
   };
   // Waits for input the decoder has room for, for `wake_fd`, until `until`
   // (none: as long as it takes) or the decoder's own Escape deadline.
@@ -42,12 +52,14 @@ class TtyReader {
   void take(const Ready& ready);
 
  private:
-  void read_input(short events);
+  std::size_t read_allowance() const;
+  void read_input(short events, std::size_t wanted);
 
   int fd_;
   KeyDecoder decoder_;
   // The last read took all it asked for, so more may be waiting behind it.
   bool backlog_ = false;
+  bool sparing_ = false;
 };
 
 }  // namespace tavelin

@@ -23,7 +23,7 @@ void TtyWriter::flush() {
   if (console_.revision() == foreign_revision_) return;
   const std::string bytes = presenter_.frame(console_, size_);
   if (bytes.empty()) return;
-  note_picture();
+  note_picture(last_row_in_use(console_));
   write_all(bytes);
 }
 
@@ -42,8 +42,8 @@ void TtyWriter::leave_cursor_at_end() {
   note_last_row(0);
 }
 
-void TtyWriter::note_picture() {
-  if (cursor_at_end_) note_last_row(last_row_drawn(size_));
+void TtyWriter::note_picture(int rows_in_use) {
+  if (cursor_at_end_) note_last_row(last_row_drawn(size_, rows_in_use));
 }
 
 void TtyWriter::write_all(std::string_view bytes) {

@@ -47,8 +47,9 @@ class TtyWriter {
   // Hands all bytes to the terminal, waiting while its queue is full. Gives
   // up when the terminal is gone.
   void write_all(std::string_view bytes);
-  // A picture now stands on the terminal at its present size.
-  void note_picture();
+  // A picture now stands on the terminal at its present size, its first
+  // `rows_in_use` rows of the screen holding what was drawn.
+  void note_picture(int rows_in_use = kRows);
 
   int fd_;
   const Console& console_;

@@ -232,12 +232,17 @@ TEST_F(ViewerRefuses, BadArgumentsAndBadFilesWithoutTouchingTheTerminal) {
        1,
        path("short.dat") + ": 3999 bayt; bir ekran görüntüsü tam 4000 bayttır",
        "tr_TR.UTF-8"},
+      {"a name with a colour sequence",
+       {path("red\x1b[31m.dat")},
+       1,
+       path("red^[[31m.dat") + ": cannot open"},
   };
   for (const BadRun& run : runs) {
     SCOPED_TRACE(run.what);
     ViewerOnTerminal viewer(run.args, run.locale);
     EXPECT_EQ(viewer.wait(), run.status);
     EXPECT_NE(viewer.errors().find(run.message), std::string::npos) << viewer.errors();
+    EXPECT_EQ(viewer.errors().find('\x1b'), std::string::npos) << "a raw ESC in the message";
     EXPECT_EQ(viewer.received(), "");
   }
 }

@@ -231,31 +231,27 @@ struct Texts {
   std::vector<std::string> help;  // the usage line's start and the help's part titles
   std::string version;            // the licence line
   std::string usage_error;        // of --bogus
-  std::string no_terminal;        // with no controlling terminal
-  std::string refused;            // of TERM=dumb
+  std::string no_terminal;        // with no controlling terminal, whatever TERM holds
 };
 
 const Texts kEnglishTexts = {
     {"Usage: tavelin [", "\nOptions:\n", "\nKeys:\n", "\nFiles:\n", "\nExit status:\n"},
     "\nLicense: MIT (Expat)\n",
     "tavelin: unrecognised option '--bogus'\nUsage: tavelin [",
-    "tavelin: cannot open the terminal /dev/tty: ",
-    "tavelin: the terminal \"dumb\" cannot place the cursor; run tavelin in a full-screen "
-    "terminal\n"};
+    "tavelin: there is no terminal: run tavelin in a full-screen terminal (over ssh: ssh -t)\n"};
 const Texts kTurkishTexts = {
     {"Kullanım: tavelin [", "\nSeçenekler:\n", "\nTuşlar:\n", "\nDosyalar:\n", "\nÇıkış durumu:\n"},
     "\nLisans: MIT (Expat)\n",
     "tavelin: tanınmayan seçenek '--bogus'\nKullanım: tavelin [",
-    "tavelin: /dev/tty uçbirimi açılamıyor: ",
-    "tavelin: \"dumb\" uçbirimi imleci konumlandıramıyor; tavelin'i tam ekran bir uçbirimde "
-    "çalıştırın\n"};
+    "tavelin: uçbirim yok: tavelin'i tam ekran bir uçbirimde çalıştırın (ssh ile: ssh -t)\n"};
 
 bool holds_text(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The help, the version, a usage error, the missing terminal and a refused
-// TERM, each in the language the environment names, as any gettext program
+// The help, the version, a usage error and the missing terminal (said
+// before anything about TERM; a refused TERM, which needs a terminal, is the
+// end-to-end tests' part), each in the language the environment names, as any gettext program
 // chooses it: LANGUAGE first (but never in the C locale), then LC_ALL,
 // LC_MESSAGES, LANG; a locale this machine lacks still names its language.
 TEST(CommandLine, EveryKindOfMessageSpeaksTheLanguageTheEnvironmentNames) {
@@ -289,10 +285,9 @@ TEST(CommandLine, EveryKindOfMessageSpeaksTheLanguageTheEnvironmentNames) {
     EXPECT_TRUE(holds_text(run_program({"-V"}, environment).out, c.texts.version));
     const Outcome bogus = run_program({"--bogus"}, environment);
     EXPECT_TRUE(bogus.err.starts_with(c.texts.usage_error)) << bogus.err;
-    const Outcome alone = run_program({}, environment);
-    EXPECT_TRUE(alone.err.starts_with(c.texts.no_terminal)) << alone.err;
+    EXPECT_EQ(run_program({}, environment).err, c.texts.no_terminal);
     environment.back() = "TERM=dumb";
-    EXPECT_EQ(run_program({}, environment).err, c.texts.refused);
+    EXPECT_EQ(run_program({}, environment).err, c.texts.no_terminal);
   }
 }
 

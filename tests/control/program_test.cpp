@@ -45,7 +45,7 @@ TEST_F(Startup, FloppyDrivesAreRefused) {
     SCOPED_TRACE(drive);
     Reset();
     os.drive = drive;
-    EXPECT_EQ(tavelin_main(), 0);
+    EXPECT_EQ(tavelin_main(), 1);
     EXPECT_EQ(text_from(c(), 10, 10, 43), "Programi Harddiskinize Yuklemeliniz Gerekli");
     EXPECT_EQ(text_from(c(), 10, 11, 44), "Disket Uzerindeki Programi Calistiramazsiniz");
     EXPECT_TRUE(blank_in_grey_on_black_except(c(), 10, 11, 11));
@@ -58,7 +58,7 @@ TEST_F(Startup, AnyMissingCompanionStopsTheStart) {
     SCOPED_TRACE(missing);
     Reset();
     os.files.erase(missing);
-    EXPECT_EQ(tavelin_main(), 0);
+    EXPECT_EQ(tavelin_main(), 1);
     EXPECT_EQ(text_from(c(), 10, 10, 27), "Programa ait dosyalar eksik");
     EXPECT_EQ(text_from(c(), 10, 12, 21), "Ana dosya TAVELIN.EXE");
     EXPECT_EQ(text_from(c(), 10, 14, 48), "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
@@ -72,7 +72,7 @@ TEST_F(Startup, AnyMissingCompanionStopsTheStart) {
 TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
   os.files.erase("tav2.dat");
   os.stdout_is_console = false;
-  EXPECT_EQ(tavelin_main(), 0);
+  EXPECT_EQ(tavelin_main(), 1);
   EXPECT_EQ(os.redirected,
             "Programa ait dosyalar eksikAna dosya TAVELIN.EXE"
             "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
@@ -81,7 +81,7 @@ TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
   Reset();
   os.drive = 0;
   os.stdout_is_console = false;
-  EXPECT_EQ(tavelin_main(), 0);
+  EXPECT_EQ(tavelin_main(), 1);
   EXPECT_EQ(os.redirected,
             "Programi Harddiskinize Yuklemeliniz GerekliDisket Uzerindeki Programi "
             "Calistiramazsiniz");

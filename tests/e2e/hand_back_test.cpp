@@ -1,8 +1,8 @@
 // The hand-back on a terminal larger or smaller than the screen: every way
 // out leaves the last picture where it stands, intact, and puts the cursor at
-// column 1 of the line below it, where the shell's prompt then starts. (On an
-// 80×25 terminal that line feed scrolls once; the other end-to-end tests
-// check that form.)
+// column 1 of the line below the last row in use, where the shell's prompt
+// then starts. (On an 80×25 terminal whose last row is in use that line feed
+// scrolls once; the other end-to-end tests check that form.)
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,6 +22,8 @@ constexpr int kWideColumns = 100;
 constexpr int kWideRows = 30;
 constexpr Position kCentred{11, 3};
 constexpr int kRowBelowScreen = 28;
+// The missing-files message ends on the screen's row 14.
+constexpr int kRowBelowMessage = 17;
 
 // A 60×20 terminal shows the size notice on its middle row.
 constexpr int kNoticeRow = 10;
@@ -32,6 +34,7 @@ struct WayOut {
   std::function<PtyOptions(const TempDir&)> start;
   std::function<::testing::AssertionResult(TavelinSession&)> leave;
   std::function<Picture()> last_picture;
+  int prompt_row;
 };
 
 // The case's name, for the test's listing.
@@ -79,7 +82,7 @@ PtyOptions missing_a_companion(const TempDir& home) {
 }
 
 ::testing::AssertionResult refused(TavelinSession& tavelin) {
-  return exited_with_zero(tavelin.await_exit());
+  return exited_with(tavelin.await_exit(), 1);
 }
 
 class LeftOnAWideTerminal : public ::testing::TestWithParam<WayOut> {};
@@ -90,24 +93,32 @@ TEST_P(LeftOnAWideTerminal, PictureStaysInPlaceAndThePromptGoesBelowIt) {
   ASSERT_TRUE(GetParam().leave(tavelin));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(shows(tavelin.screen(), GetParam().last_picture(), kCentred));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRowBelowScreen));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, GetParam().prompt_row}));
+  // Below the screen the prompt's line is the terminal's own, blank.
+  if (GetParam().prompt_row == kRowBelowScreen) {
+    EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRowBelowScreen));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LeftOnAWideTerminal,
     ::testing::Values(
         WayOut{"Shutdown", [](const TempDir& home) { return wide(installed_command(home)); },
-               shut_down, [] { return Picture(installed_image("tav3.dat")); }},
+               shut_down, [] { return Picture(installed_image("tav3.dat")); }, kRowBelowScreen},
         WayOut{"Sigterm", [](const TempDir& home) { return wide(installed_command(home)); },
                terminated,
                [] {
                  return brand_menu_picture({1, 1});
-               }},
-        WayOut{"MissingCompanion", missing_a_companion, refused, missing_files_picture}),
+               },
+               kRowBelowScreen},
+        WayOut{"MissingCompanion", missing_a_companion, refused, missing_files_picture,
+               kRowBelowMessage}),
     [](const ::testing::TestParamInfo<WayOut>& way) { return way.param.name; });
 
-// Too small a terminal shows only the size notice, on its middle row; the
-// prompt goes on the row below it, and the notice stays.
+// Too small a terminal shows only the size notice, on its middle row, and
+// keys do nothing behind it but Ctrl-C, which ends the program as an
+// interrupt does (here while the title's companion runs behind the notice).
+// The prompt goes on the row below it, and the notice stays.
 TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
   TempDir home;
   PtyOptions options = installed_command(home);
@@ -121,14 +132,10 @@ TEST(HandBack, BelowTheSizeNoticeOnATerminalTooSmall) {
     }
     return ::testing::AssertionFailure() << "row " << kNoticeRow << " shows |" << text << "|";
   };
-  // Title, brand menu and closing screen all show as the notice; each key
-  // goes to the screen under it once the program has gone quiet.
   ASSERT_TRUE(tavelin.await(notice_shown));
-  for (std::string_view key : {keys::kSpace, keys::kEscape, keys::kSpace}) {
-    ASSERT_TRUE(tavelin.await_idle());
-    tavelin.type(key);
-  }
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  ASSERT_TRUE(tavelin.await_idle());
+  tavelin.type(keys::kCtrlC);
+  EXPECT_TRUE(ended_by_signal(tavelin.await_exit(), SIGINT));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_TRUE(notice_shown(tavelin.screen()));
   EXPECT_TRUE(prompt_line_at(tavelin.screen(), kNoticeRow + 1));

@@ -79,10 +79,15 @@ TEST(Resize, TheNoticeSpeaksTheUsersLanguage) {
     std::string notice;
   };
   const Case cases[] = {
-      {"C.UTF-8", 60, "TAVELIN needs a window of at least 80×25; it is 60×20 now"},
-      {"C.UTF-8", 40, "At least 80×25; now 40×20"},
-      {"tr_TR.UTF-8", 60, "TAVELİN için pencere en az 80×25 olmalı; şu an 60×20"},
-      {"tr_TR.UTF-8", 40, "Pencere en az 80×25 olmalı; şu an 40×20"},
+      {"C.UTF-8", 90,
+       "TAVELIN needs a window of at least 80×25; it is 90×20 now; keys do nothing, "
+       "Ctrl-C quits"},
+      {"C.UTF-8", 60, "At least 80×25; now 60×20; keys do nothing, Ctrl-C quits"},
+      {"C.UTF-8", 40, "At least 80×25; now 40×20; Ctrl-C quits"},
+      {"tr_TR.UTF-8", 90,
+       "TAVELİN için pencere en az 80×25 olmalı; şu an 90×20; tuşlar çalışmaz, Ctrl-C çıkar"},
+      {"tr_TR.UTF-8", 60, "En az 80×25; şu an 60×20; tuşlar çalışmaz, Ctrl-C çıkar"},
+      {"tr_TR.UTF-8", 40, "En az 80×25; şu an 40×20; Ctrl-C çıkar"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + ", " + std::to_string(c.columns) + " columns");

@@ -12,6 +12,9 @@
 namespace tavelin::e2e {
 namespace {
 
+// The message's last line is row 14; the shell's prompt starts below it.
+constexpr int kRowBelowMessage = 15;
+
 struct Missing {
   const char* name;
   const char* file;
@@ -36,14 +39,15 @@ std::string prepare(const TempDir& dir, const Missing& missing) {
 
 class MissingCompanion : public ::testing::TestWithParam<Missing> {};
 
-TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusZero) {
+TEST_P(MissingCompanion, ShowsTheThreeLinesAndEndsWithStatusOne) {
   TempDir dir;
   const std::string run = prepare(dir, GetParam());
   const std::string before = directory_listing(run);
   TavelinSession tavelin(program_in(run, dir));
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
-  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture().scrolled_up(1)));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
+  EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
+  // Where it was drawn, nothing scrolled; the prompt below the last line.
+  EXPECT_TRUE(shows(tavelin.screen(), missing_files_picture()));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, kRowBelowMessage}));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
   EXPECT_EQ(directory_listing(run), before);
 }
@@ -63,13 +67,13 @@ TEST(StartUpFailure, RedirectedOutputHoldsTheTextsRunTogether) {
   PtyOptions options = program_in(run, dir);
   options.output_file = dir / "output";
   TavelinSession tavelin(options);
-  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+  EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
   EXPECT_EQ(read_file(dir / "output"),
             "Programa ait dosyalar eksik"
             "Ana dosya TAVELIN.EXE"
             "Yardimci dosyalar TAV1.DAT - TAV2.DAT - TAV3.DAT");
-  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture().scrolled_up(1)));
-  EXPECT_TRUE(prompt_line_at(tavelin.screen(), kRows));
+  EXPECT_TRUE(shows(tavelin.screen(), cleared_picture()));
+  EXPECT_EQ(tavelin.screen().cursor(), (Position{1, kRowBelowMessage}));
 }
 
 }  // namespace

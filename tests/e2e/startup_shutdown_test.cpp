@@ -59,5 +59,32 @@ TEST(Installed, TheCommandWritesNothingAnywhere) {
   EXPECT_TRUE(std::filesystem::is_empty(home / "home"));
 }
 
+// The installed command needs nothing from PATH, however it is called.
+TEST(Installed, TheCommandRunsWhateverPathHolds) {
+  const struct {
+    const char* name;
+    std::string path;  // PATH=…, or a bare PATH to unset it
+    bool through_a_link;
+  } cases[] = {
+      {"PATH empty", "PATH=", false},
+      {"PATH unset", "PATH", false},
+      {"PATH of nothing useful", "PATH=/nonexistent", false},
+      {"PATH empty, called through a link", "PATH=", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    PtyOptions options = installed_command(home);
+    options.environment.push_back(c.path);
+    if (c.through_a_link) {
+      std::filesystem::create_symlink(options.program, home / "tavelin");
+      options.program = home / "tavelin";
+    }
+    TavelinSession tavelin(options);
+    ASSERT_TRUE(tavelin.pass_title());
+    EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  }
+}
+
 }  // namespace
 }  // namespace tavelin::e2e

@@ -155,8 +155,12 @@ std::string describe_status(int status) {
 }
 
 ::testing::AssertionResult exited_with_zero(const std::optional<int>& status) {
+  return exited_with(status, 0);
+}
+
+::testing::AssertionResult exited_with(const std::optional<int>& status, int code) {
   if (!status) return ::testing::AssertionFailure() << "still running";
-  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return ::testing::AssertionSuccess();
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == code) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << describe_status(*status);
 }
 

@@ -84,8 +84,10 @@ std::string keys_to_open(BrandPlace brand);
 
 // A readable account of a wait status.
 std::string describe_status(int status);
-// Whether the program has ended with exit status 0, or by signal `signo`.
+// Whether the program has ended with exit status 0, with exit status `code`,
+// or by signal `signo`.
 ::testing::AssertionResult exited_with_zero(const std::optional<int>& status);
+::testing::AssertionResult exited_with(const std::optional<int>& status, int code);
 ::testing::AssertionResult ended_by_signal(const std::optional<int>& status, int signo);
 // Whether the terminal has its modes of before the program, and the last
 // bytes it was sent restore default colours, autowrap and a visible cursor.

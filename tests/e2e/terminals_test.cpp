@@ -285,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, OtherTerminal, ::testing::ValuesIn(kRows_),
 struct Refusal {
   const char* name;
   std::vector<std::string> environment;
-  std::string term_named;  // how the line names TERM
+  std::string term_named;                                        // how the line names TERM
+  std::string advice = "run tavelin in a full-screen terminal";  // in the user's language
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) {
@@ -312,7 +313,7 @@ TEST_P(UnusableTerminal, SaysSoOnOneLineAndWritesNothingToTheTerminal) {
   const std::string& said = pty.said();
   EXPECT_TRUE(said.starts_with("tavelin: ")) << said;
   EXPECT_NE(said.find(refusal.term_named), std::string::npos) << said;
-  EXPECT_NE(said.find("run tavelin in a full-screen terminal"), std::string::npos) << said;
+  EXPECT_NE(said.find(refusal.advice), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
@@ -320,7 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, UnusableTerminal,
     ::testing::Values(Refusal{"Dumb", {"TERM=dumb"}, "\"dumb\""},
                       Refusal{"Unknown", {"TERM=no-such-terminal"}, "\"no-such-terminal\""},
-                      Refusal{"Unset", {"TERM"}, "TERM"}, Refusal{"Empty", {"TERM="}, "TERM"}),
+                      Refusal{"Unset", {"TERM"}, "TERM"}, Refusal{"Empty", {"TERM="}, "TERM"},
+                      Refusal{"DumbInTurkish",
+                              {"TERM=dumb", "LC_ALL=tr_TR.UTF-8"},
+                              "\"dumb\"",
+                              "tam ekran bir uçbirimde çalıştırın"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -59,7 +59,6 @@ const std::vector<TypedKey>& inert_keys() {
       {"Alt+Down", "\x1b[1;3B"},
       {"Alt+Right", "\x1b[1;3C"},
       {"Alt+Left", "\x1b[1;3D"},
-      {"Alt+Down, rxvt form", "\x1b\x1b[B"},
       {"Alt+a",
        "\x1b"
        "a"},
@@ -120,6 +119,41 @@ TEST(InertKeys, ChangeNothingInAModelBrowser) {
     ASSERT_TRUE(shows_model_browser(tavelin.screen(), bmw, model));
   }
   EXPECT_TRUE(tavelin.running());
+}
+
+// An Escape and the next key in one write, as a fast typist or a key-bunching
+// link delivers them: the Escape acts, then the key. Each case leaves a
+// browser opened from where the highlight stands; Escape brings back the
+// menu at its first brand, where the key then moves the highlight.
+TEST(EscapeThenAKey, BothActInTurn) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    BrandPlace lands_on;
+  } cases[] = {
+      {"Escape, Down", "\x1b\x1b[B", {1, 2}},
+      {"Escape, Right in SS3 form", "\x1b\x1bOC", {2, 1}},
+      {"Escape, Up (wraps)", "\x1b\x1b[A", {1, 11}},
+  };
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  BrandPlace highlight{1, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavelin.type(keys::kEnter);
+    ASSERT_TRUE(tavelin.await_browser(highlight, 1));
+    tavelin.type(c.bytes);
+    ASSERT_TRUE(tavelin.await_menu(c.lands_on));
+    ASSERT_TRUE(tavelin.await_idle());
+    ASSERT_TRUE(shows_brand_menu(tavelin.screen(), c.lands_on, tavelin.started()));
+    highlight = c.lands_on;
+  }
+  // Alt with a letter is one key, which the menu ignores: no Escape in it.
+  tavelin.type("\x1bx");
+  ASSERT_TRUE(tavelin.await_idle());
+  EXPECT_TRUE(shows_brand_menu(tavelin.screen(), highlight, tavelin.started()));
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
 }
 
 // The bytes of one key in two writes, 5 ms apart: well within the time that

@@ -99,9 +99,10 @@ void connect_streams(const ChildSetup& setup) {
   }
   if (setup.options.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
   for (int signo : setup.options.ignored_signals) ::signal(signo, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signo : setup.options.blocked_signals) sigaddset(&blocked, signo);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   ::execve(setup.argv[0], setup.argv, setup.envp);
   ::_exit(127);
 }

@@ -26,6 +26,8 @@ struct PtyOptions {
   bool with_terminal = true;           // false: a new session without a controlling terminal
   bool ignore_hangup = false;          // start with SIGHUP ignored, as nohup does
   std::vector<int> ignored_signals{};  // more signals ignored from the start
+  std::vector<int>
+      blocked_signals{};  // signals blocked from the start, as a wrapper may leave them
   int columns = 80;
   int rows = 25;
   // The pseudo-terminal reports the size 0×0, as one made by `ssh -tt` for

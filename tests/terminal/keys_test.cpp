@@ -86,8 +86,8 @@ const Case kCases[] = {
     {"Alt+Left", esc("[1;3D"), {0, 155}},
     {"Alt+Right", esc("[1;3C"), {0, 157}},
     {"Meta+Up", esc("[1;9A"), {0, 152}},
-    {"Alt+Up as ESC + Up", esc(esc("[A")), {0, 152}},
-    {"Alt+Left as ESC + SS3 Left", esc(esc("OD")), {0, 155}},
+    {"Escape, then Up", esc(esc("[A")), {27, 0, 72}},
+    {"Escape, then SS3 Left", esc(esc("OD")), {27, 0, 75}},
     {"Shift+Up", esc("[1;2A"), {0, kNoPc}},
     {"Shift+Left", esc("[1;2D"), {0, kNoPc}},
     {"Ctrl+Shift+Down", esc("[1;6B"), {0, 145}},
@@ -110,7 +110,7 @@ const Case kCases[] = {
     {"Ctrl+F5", esc("[15;5~"), {0, 98}},
     {"Alt+F10", esc("[21;3~"), {0, 113}},
     {"Alt+F12", esc("[24;3~"), {0, 140}},
-    {"Alt+F2 Linux console", esc(esc("[[B")), {0, 105}},
+    {"Escape, then F2 Linux console", esc(esc("[[B")), {27, 0, 60}},
     {"F13 has no PC code", esc("[25~"), {0, kNoPc}},
     // Editing and paging keys.
     {"Home CSI", esc("[H"), {0, 71}},
@@ -152,7 +152,7 @@ const Case kCases[] = {
     {"keypad 8 is no Up", esc("Ox"), {'8'}},
     {"keypad +", esc("Ok"), {'+'}},
     {"keypad 5, Num Lock off", esc("OE"), {0, 76}},
-    {"Alt+keypad 1", esc(esc("Oq")), {0, 120}},
+    {"Escape, then keypad 1", esc(esc("Oq")), {27, '1'}},
     // Control bytes.
     {"Ctrl-C", "\x03", {3}},
     {"Backspace DEL", "\x7f", {8}},
@@ -180,7 +180,7 @@ const Case kCases[] = {
     {"overlong UTF-8", "\xe0\x80\x80", {0xE0, 0x80, 0x80}},
     {"cut UTF-8", "\xc4", {0xC4}},
     {"cut CSI", esc("[1;5"), {}},
-    {"cut Alt+CSI", esc(esc("[")), {}},
+    {"Escape, then Alt+[ alone", esc(esc("[")), {27, 0, 26}},
     {"cut OSC", esc("]0;tit"), {}},
     // Malformed and overlong sequences give way to the keys after them.
     {"ESC cuts a CSI", esc("[1") + esc("[A"), {0, 72}},
@@ -358,7 +358,7 @@ struct Stream {
 const Stream kDenseStreams[] = {
     {"Downs", esc("[B")},
     {"NULs (0, 3 each)", std::string(1, '\0')},
-    {"ESC ESC x: three codes from the x", esc(esc("x"))},
+    {"ESC ESC x: Escape, then Alt+x", esc(esc("x"))},
     {"half a UTF-8 character cut by NUL", std::string("\xf0\x90\x80") + '\0'},
     {"overlong UTF-8: four raw codes from its last byte", "\xf0\x80\x80\x80"},
     {"ESC [ cut by a control byte", esc("[\x01")},
@@ -437,8 +437,8 @@ TEST(KeyDecoder, BacklogContinuesASequenceHoweverLateItIsRead) {
   d.feed_backlog("B", t0 + 1s);
   EXPECT_EQ(drain(d), (Keys{0, 80}));
   d.feed(esc(""), t0 + 2s);
-  d.feed_backlog(esc("[A"), t0 + 3s);  // ESC ESC [ A: Alt+Up
-  EXPECT_EQ(drain(d), (Keys{0, 152}));
+  d.feed_backlog(esc("[A"), t0 + 3s);  // ESC ESC [ A: Escape, then Up
+  EXPECT_EQ(drain(d), (Keys{27, 0, 72}));
 }
 
 }  // namespace

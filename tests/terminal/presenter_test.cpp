@@ -276,6 +276,62 @@ TEST(PresenterOnEmulator, LastRowDrawnIsTheBottomOfWhatTheFrameShows) {
   }
 }
 
+// Rows of blanks on black look as a terminal's empty lines do: the rows in
+// use end above them, or at the cursor, where written text ends.
+TEST(Presenter, LastRowInUseEndsAboveTheBlankRowsOnBlack) {
+  struct Case {
+    const char* what;
+    void (*draw)(Console&);
+    int last;
+  };
+  const Case cases[] = {
+      {"cleared on black: the cursor's row", [](Console&) {}, 1},
+      {"text on row 14, the cursor after it",
+       [](Console& c) {
+         c.gotoxy(10, 14);
+         c.write(to_cells("Yardimci dosyalar"));
+       },
+       14},
+      {"text on row 14, the cursor lower",
+       [](Console& c) {
+         c.gotoxy(10, 14);
+         c.write(to_cells("x"));
+         c.gotoxy(1, 20);
+       },
+       20},
+      {"cleared in cyan",
+       [](Console& c) {
+         c.textbackground(3);
+         c.clrscr();
+       },
+       25},
+      {"blinking blanks on black are blank",
+       [](Console& c) {
+         c.textcolor(0x87);
+         c.gotoxy(1, 22);
+         c.write(to_cells("   "));
+         c.gotoxy(1, 3);
+       },
+       3},
+      {"a line character on black",
+       [](Console& c) {
+         c.gotoxy(5, 24);
+         c.put(0xC4);
+         c.gotoxy(1, 1);
+       },
+       24},
+  };
+  for (const Case& k : cases) {
+    Console c;
+    k.draw(c);
+    EXPECT_EQ(last_row_in_use(c), k.last) << k.what;
+  }
+  // The picture's first rows in use, wherever the screen stands.
+  EXPECT_EQ(last_row_drawn({80, 25}, 14), 14);
+  EXPECT_EQ(last_row_drawn({100, 30}, 14), 16);
+  EXPECT_EQ(last_row_drawn({60, 20}, 14), last_row_drawn({60, 20}));
+}
+
 // After an outside command the terminal may show anything in any colours and
 // modes; invalidate() makes the next frame put all of it right.
 TEST(PresenterOnEmulator, InvalidateRepaintsOverForeignOutput) {
@@ -854,18 +910,22 @@ TEST(PresenterBytes, NoticeInTheTerminalsSet) {
     std::string expected;
   };
   const Case cases[] = {
-      {"UTF-8", "TAVELIN needs a window of at least 80×25; it is 80×24 now"},
+      {"UTF-8",
+       "TAVELIN needs a window of at least 80×25; it is 100×24 now; keys do nothing, Ctrl-C "
+       "quits"},
       {"ISO-8859-9",
        "TAVELIN needs a window of at least 80\xd7"
-       "25; it is 80\xd7"
-       "24 now"},
-      {"ANSI_X3.4-1968", "TAVELIN needs a window of at least 80x25; it is 80x24 now"},
+       "25; it is 100\xd7"
+       "24 now; keys do nothing, Ctrl-C quits"},
+      {"ANSI_X3.4-1968",
+       "TAVELIN needs a window of at least 80x25; it is 100x24 now; keys do nothing, Ctrl-C "
+       "quits"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.charset);
     const Charset charset = k.charset == "UTF-8" ? utf8_charset() : single_byte_charset(k.charset);
     Presenter presenter(xterm_capabilities(), charset);
-    const std::string bytes = presenter.frame(Console{}, {80, 24});
+    const std::string bytes = presenter.frame(Console{}, {100, 24});
     EXPECT_NE(bytes.find(k.expected), std::string::npos) << bytes;
   }
 }

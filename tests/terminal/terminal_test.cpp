@@ -251,7 +251,7 @@ TEST(Terminal, NoControllingTerminalIsReported) {
   const std::optional<int> status = probe.await_exit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << probe.said();
-  EXPECT_NE(probe.said().find("/dev/tty"), std::string::npos) << probe.said();
+  EXPECT_NE(probe.said().find("ssh -t"), std::string::npos) << probe.said();
 }
 
 // --- Keys ------------------------------------------------------------------
