@@ -8,10 +8,13 @@
 namespace tavelin::bench {
 
 // Runs one in-process session through the actions of the table and measures
-// what the presenter writes for each.
+// what the presenter writes for each, to an xterm-like terminal.
 Table byte_figures();
 // The same actions once for each colour mode (the terminal's 16, the nearest
 // of 256, 24-bit), each beside its lower bound.
 Table byte_figures_by_colour_mode();
+// The same to the terminal of the xterm-256color entry, which erases in the
+// current colour (bce): the presenter clears and erases blank stretches.
+Table colour_erase_byte_figures();
 
 }  // namespace tavelin::bench

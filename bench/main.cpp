@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "byte_figures.h"
 #include "ending_figures.h"
@@ -26,6 +27,7 @@ using namespace std::chrono_literals;
 struct Options {
   bool markdown = false;
   bool quick = false;  // small counts, for trying the bench out
+  std::string only;    // measure only the figures whose name holds this
 };
 
 struct Counts {
@@ -42,9 +44,10 @@ constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000, 4'000};
 constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300};
 
 const char* const kUsage =
-    "usage: tavelin_bench [--markdown] [--quick]\n"
-    "  --markdown  print the tables as Markdown\n"
-    "  --quick     small counts, to try the bench out (not the figures in the README)\n";
+    "usage: tavelin_bench [--markdown] [--quick] [--only WORDS]\n"
+    "  --markdown    print the tables as Markdown\n"
+    "  --quick       small counts, to try the bench out (not the figures in the README)\n"
+    "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n";
 
 std::string processor_name() {
   std::ifstream in("/proc/cpuinfo");
@@ -68,6 +71,7 @@ void print_header(std::ostream& out, const Options& options) {
 // in that case.
 bool print_figure(std::ostream& out, const Options& options, const char* what,
                   const std::function<Table()>& measure) {
+  if (std::string_view(what).find(options.only) == std::string_view::npos) return true;
   try {
     measure().print(out, options.markdown);
     out.flush();
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
       options.markdown = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      options.only = argv[++i];
     } else {
       std::cerr << kUsage;
       return 2;
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
   print_header(out, options);
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
+  all &= print_figure(out, options, "bytes with erase in colour", colour_erase_byte_figures);
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",
@@ -121,7 +128,8 @@ int main(int argc, char** argv) {
   all &= print_figure(out, options, "ending time",
                       [&] { return ending_table(files, counts.ending_runs); });
   all &= print_figure(out, options, "memory", [&] {
-    if (real_memory.trips == 0) throw std::runtime_error("the real session did not run");
+    // Measured alone, the session runs here.
+    if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
     return memory_table(real_memory, in_process_memory(counts.in_process_trips));
   });
   return all ? 0 : 1;
