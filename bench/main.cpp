@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "byte_figures.h"
 #include "ending_figures.h"
+#include "idle_copies_figures.h"
 #include "key_time_figures.h"
 #include "memory_figures.h"
 #include "real_program_figures.h"
@@ -28,6 +30,7 @@ struct Options {
   bool markdown = false;
   bool quick = false;  // small counts, for trying the bench out
   std::string only;    // measure only the figures whose name holds this
+  int idle_copies = 100;
 };
 
 struct Counts {
@@ -47,7 +50,8 @@ const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick] [--only WORDS]\n"
     "  --markdown    print the tables as Markdown\n"
     "  --quick       small counts, to try the bench out (not the figures in the README)\n"
-    "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n";
+    "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n"
+    "  --copies N    copies idle at once for the per-tick figure (default 100)\n";
 
 std::string processor_name() {
   std::ifstream in("/proc/cpuinfo");
@@ -93,6 +97,9 @@ int main(int argc, char** argv) {
       options.quick = true;
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       options.only = argv[++i];
+    } else if (std::strcmp(argv[i], "--copies") == 0 && i + 1 < argc &&
+               std::atoi(argv[i + 1]) > 0) {
+      options.idle_copies = std::atoi(argv[++i]);
     } else {
       std::cerr << kUsage;
       return 2;
@@ -121,6 +128,9 @@ int main(int argc, char** argv) {
     const RealSession session = real_session(files, counts.idle, counts.real_trips);
     real_memory = session.memory;
     return idle_table(session.idle);
+  });
+  all &= print_figure(out, options, "idle copies", [&] {
+    return idle_copies_table(files, options.quick ? 5 : options.idle_copies, counts.idle);
   });
   all &= print_figure(out, options, "start-up time", [&] {
     return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));
