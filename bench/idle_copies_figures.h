@@ -11,8 +11,9 @@
 namespace tavelin::bench {
 
 // Starts `copies` copies of each program (TAVELIN with a companion that ends
-// at once, the peer with --idle-menu), lets them tick for `span`, and reads
-// their time on a processor (schedstat) before and after.
+// at once, the peer with --idle-menu, and the floor: a program that only
+// sleeps and writes a tick), lets them all tick over the same `span`, and
+// reads their time on a processor (schedstat) before and after.
 Table idle_copies_table(const ProgramFiles& files, int copies, std::chrono::seconds span);
 
 }  // namespace tavelin::bench

@@ -17,8 +17,10 @@
 #include "idle_copies_figures.h"
 #include "key_time_figures.h"
 #include "memory_figures.h"
+#include "peer_memory_figures.h"
 #include "real_program_figures.h"
 #include "report.h"
+#include "run_directory.h"
 #include "typing_figures.h"
 
 namespace {
@@ -141,6 +143,15 @@ int main(int argc, char** argv) {
     // Measured alone, the session runs here.
     if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
     return memory_table(real_memory, in_process_memory(counts.in_process_trips));
+  });
+  all &= print_figure(out, options, "memory beside the peer", [&] {
+    if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
+    std::optional<ResidentMemory> peer;
+    if (files.ncurses_peer) {
+      const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+      peer = peer_memory_after_trips(*files.ncurses_peer, directory.path(), counts.real_trips);
+    }
+    return memory_beside_peer_table(real_memory, peer);
   });
   return all ? 0 : 1;
 }
