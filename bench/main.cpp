@@ -21,6 +21,7 @@
 #include "real_program_figures.h"
 #include "report.h"
 #include "run_directory.h"
+#include "start_up_steps.h"
 #include "typing_figures.h"
 
 namespace {
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
   });
   all &= print_figure(out, options, "start-up time", [&] {
     return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));
+  });
+  all &= print_figure(out, options, "start-up steps", [&] {
+    return start_up_steps_table(files, options.quick ? 20 : 200, counts.start_up_runs);
   });
   all &= print_figure(out, options, "ending time",
                       [&] { return ending_table(files, counts.ending_runs); });
