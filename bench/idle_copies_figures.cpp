@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "first_screen.h"
 #include "pty_program.h"
 #include "run_directory.h"
 
@@ -72,8 +73,12 @@ Table idle_copies_table(const ProgramFiles& files, int copies, std::chrono::seco
   std::vector<Group> groups;
   groups.push_back(start_copies("tavelin", files.program, directory.path(), {}, "Saat:", copies));
   if (files.ncurses_peer) {
+    // The peer draws TAVELIN's first screen, clock label and all.
+    const std::filesystem::path picture = directory.path() / "first-screen.txt";
+    write_picture(first_screen(), picture);
     groups.push_back(start_copies("ncurses peer (--idle-menu)", *files.ncurses_peer,
-                                  directory.path(), {"--idle-menu"}, "NCURSES MENU SHOWN", copies));
+                                  directory.path(), {picture.string(), "--idle-menu"},
+                                  "Saat:", copies));
   }
   groups.push_back(start_copies("floor: sleep to each second, write a tick", TAVELIN_IDLE_FLOOR,
                                 directory.path(), {}, "IDLE FLOOR SHOWN", copies));

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "first_screen.h"
 #include "pty_program.h"
 
 namespace tavelin::bench {
@@ -10,7 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kPeerMenu = "NCURSES MENU SHOWN";
+// The peer draws TAVELIN's first screen, whose clock label comes back with it.
+constexpr std::string_view kPeerMenu = "Saat:";
 constexpr std::string_view kPeerBrowser = "NCURSES BROWSER SHOWN";
 constexpr auto kScreenLimit = 5s;
 
@@ -35,7 +37,9 @@ void add_row(Table& table, const std::string& name, const ResidentMemory& memory
 
 ResidentMemory peer_memory_after_trips(const std::filesystem::path& peer,
                                        const std::filesystem::path& directory, std::size_t trips) {
-  PtyProgram program(peer, directory, {}, {"--browse"});
+  const std::filesystem::path picture = directory / "first-screen.txt";
+  write_picture(first_screen(), picture);
+  PtyProgram program(peer, directory, {}, {picture.string(), "--browse"});
   if (!program.await_drawn({kPeerMenu}, kScreenLimit)) {
     throw std::runtime_error("the ncurses peer did not show its menu");
   }

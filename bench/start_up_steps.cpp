@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "first_screen.h"
 #include "pty_program.h"
 #include "run_directory.h"
 #include "screen/console.h"
@@ -49,8 +50,11 @@ std::vector<double> peer_initscr_times(const ProgramFiles& files, int runs) {
   std::vector<double> times;
   if (!files.ncurses_peer) return times;
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  const std::filesystem::path picture = directory.path() / "first-screen.txt";
+  write_picture(first_screen(), picture);
   for (int run = 0; run < runs; ++run) {
-    PtyProgram peer(*files.ncurses_peer, directory.path(), {}, {"--time-initscr"});
+    PtyProgram peer(*files.ncurses_peer, directory.path(), {},
+                    {picture.string(), "--time-initscr"});
     if (!peer.await_drawn({"INITSCR ", " US"}, 5s)) {
       throw std::runtime_error("the ncurses peer did not time its initscr");
     }
