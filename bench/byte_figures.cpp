@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -112,9 +113,13 @@ class ByteObserver final : public ActionObserver {
     if (figure != kNone) {
       measured[static_cast<std::size_t>(figure)] = {result.bytes, absolute, least, true};
     }
+    if (figure == kOpenBrand && result.before != nullptr) {
+      opening = FullPaint{*result.before, result.after, result.bytes};
+    }
   }
 
   std::array<Measured, kFigures> measured{};
+  std::optional<FullPaint> opening;
 
  private:
   AbsolutePaintBound absolute_;
@@ -178,6 +183,17 @@ std::array<ByteObserver::Measured, kFigures> measure_bytes(const Capabilities& c
 }
 
 }  // namespace
+
+FullPaint full_paint_of_opening_a_brand() {
+  const TerminalEntry entry =
+      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = true});
+  if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
+  ScriptedActions source(script());
+  ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));
+  run_session(source, observer, *entry.caps);
+  if (!observer.opening) throw std::runtime_error("the brand was not opened");
+  return *observer.opening;
+}
 
 Table colour_erase_byte_figures() {
   const TerminalEntry entry =

@@ -3,6 +3,9 @@
 // of the terminal entry's methods needs.
 #pragma once
 
+#include <cstddef>
+
+#include "screen/console.h"
 #include "table.h"
 
 namespace tavelin::bench {
@@ -16,5 +19,14 @@ Table byte_figures_by_colour_mode();
 // The same to the terminal of the xterm-256color entry, which erases in the
 // current colour (bce): the presenter clears and erases blank stretches.
 Table colour_erase_byte_figures();
+
+// Enter on the 25-model brand, a full paint: the picture before and after,
+// and the bytes the presenter sends for it to the xterm-256color entry.
+struct FullPaint {
+  Cells before{};
+  Cells after{};
+  std::size_t bytes = 0;
+};
+FullPaint full_paint_of_opening_a_brand();
 
 }  // namespace tavelin::bench

@@ -14,6 +14,7 @@
 
 #include "byte_figures.h"
 #include "ending_figures.h"
+#include "full_paint_figures.h"
 #include "idle_copies_figures.h"
 #include "key_time_figures.h"
 #include "memory_figures.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
   all &= print_figure(out, options, "bytes with erase in colour", colour_erase_byte_figures);
+  all &= print_figure(out, options, "bytes of a full paint beside the peer",
+                      [&] { return full_paint_beside_peer_table(files); });
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",

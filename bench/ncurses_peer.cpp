@@ -6,13 +6,15 @@
 // the locale first, as ncurses asks of its programs (the library takes the
 // character set from it).
 //
-//   tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr]
+//   tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |
+//                                 --then PICTURE2]
 //
 // With --idle-menu it stands idle on that screen instead, its clock redrawn
 // each time the second changes, as TAVELIN's is, until a key comes. With
 // --browse, Enter shows a browser (25 models in a frame, one highlighted, and
 // a data sheet) and Escape the first screen again, until any other key. With
-// --time-initscr it writes how long initscr took, in microseconds.
+// --time-initscr it writes how long initscr took, in microseconds. With
+// --then, a key makes it paint PICTURE2 over the first, as one refresh.
 #include <ncurses.h>
 
 #include <array>
@@ -178,17 +180,20 @@ void report_initscr_time(const timespec& before) {
 }
 
 bool mode_is(int argc, char** argv, const char* mode) {
-  return argc == 3 && std::strcmp(argv[2], mode) == 0;
+  return argc >= 3 && std::strcmp(argv[2], mode) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Picture picture;
-  if (argc < 2 || argc > 3 || !read_picture(argv[1], picture)) {
+  Picture second;
+  const bool then = mode_is(argc, argv, "--then");
+  if (argc < 2 || argc > (then ? 4 : 3) || !read_picture(argv[1], picture) ||
+      (then && (argc != 4 || !read_picture(argv[3], second)))) {
     std::fputs(
-        "usage: tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr]"
-        " (PICTURE as the bench writes it)\n",
+        "usage: tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |"
+        " --then PICTURE2] (pictures as the bench writes them)\n",
         stderr);
     return 2;
   }
@@ -206,6 +211,10 @@ int main(int argc, char** argv) {
     idle_menu();
   } else if (mode_is(argc, argv, "--browse")) {
     browse(picture);
+  } else if (then) {
+    getch();
+    paint_first_screen(second);
+    getch();
   } else {
     getch();
   }
