@@ -84,6 +84,7 @@ Table idle_copies_table(const ProgramFiles& files, int copies, std::chrono::seco
                                 directory.path(), {}, "IDLE FLOOR SHOWN", copies));
   tick_along(groups, 2s);  // past the first pictures, into the clock's rhythm
   std::vector<Totals> before;
+  before.reserve(groups.size());
   for (const Group& group : groups) before.push_back(totals(group));
   tick_along(groups, span);
   const double seconds = static_cast<double>(span.count());

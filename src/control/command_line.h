@@ -1,8 +1,8 @@
 // The command line: GNU-style options that are answered without a terminal.
 #pragma once
 
-#include <string>
 #include <optional>
+#include <string>
 
 #include "terminal/charset.h"
 

@@ -557,7 +557,7 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   c.clrscr();
   const std::string written = plain.frame(c, {80, 25});
   EXPECT_EQ(count_sequences(written, 'J') + count_sequences(written, 'X'), 0);
-  EXPECT_GE(written.size(), std::size_t{kColumns * kRows});
+  EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
 TEST(PresenterBytes, OneBellPerFrameWithNewRings) {
