@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "lower_bound.h"
 #include "session.h"
 #include "terminal/capabilities.h"
+#include "terminal/terminfo.h"
 
 namespace tavelin::bench {
 namespace {
@@ -111,9 +113,13 @@ class ByteObserver final : public ActionObserver {
     if (figure != kNone) {
       measured[static_cast<std::size_t>(figure)] = {result.bytes, absolute, least, true};
     }
+    if (figure == kOpenBrand && result.before != nullptr) {
+      opening = FullPaint{*result.before, result.after, result.bytes};
+    }
   }
 
   std::array<Measured, kFigures> measured{};
+  std::optional<FullPaint> opening;
 
  private:
   AbsolutePaintBound absolute_;
@@ -168,7 +174,55 @@ struct ColourMode {
   Capabilities caps;
 };
 
+// The bytes of every figure in one session to a terminal of `caps`.
+std::array<ByteObserver::Measured, kFigures> measure_bytes(const Capabilities& caps) {
+  ScriptedActions source(script());
+  ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));
+  run_session(source, observer, caps);
+  return observer.measured;
+}
+
 }  // namespace
+
+FullPaint full_paint_of_opening_a_brand() {
+  const TerminalEntry entry =
+      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = true});
+  if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
+  ScriptedActions source(script());
+  ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));
+  run_session(source, observer, *entry.caps);
+  if (!observer.opening) throw std::runtime_error("the brand was not opened");
+  return *observer.opening;
+}
+
+Table colour_erase_byte_figures() {
+  const TerminalEntry entry =
+      look_up_terminal("xterm-256color", ColourWish{.terminal_palette = true});
+  if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
+  if (!entry.caps->colour_erase.usable()) throw std::runtime_error("xterm-256color has no bce");
+  const auto plain = measure_bytes(xterm_capabilities());
+  const auto erasing = measure_bytes(*entry.caps);
+  Table table(
+      "Bytes written to a terminal that erases in colour (xterm-256color entry: bce, ech, el, "
+      "clear; 80x25, in-process)",
+      {"action", "bytes without erase", "bytes with erase", "ratio", "least, any method", "ratio"});
+  const std::string brand = brand_name(full_brand());
+  for (int figure = kFirstScreen; figure < kFigures; ++figure) {
+    const auto index = static_cast<std::size_t>(figure);
+    const std::string name = figure_name(figure, brand);
+    if (!plain[index].seen || !erasing[index].seen)
+      throw std::runtime_error("not reached: " + name);
+    const ByteObserver::Measured& with = erasing[index];
+    table.add({name, std::to_string(plain[index].actual), std::to_string(with.actual),
+               ratio(with.actual, plain[index].actual), std::to_string(with.least),
+               ratio(with.actual, with.least)});
+  }
+  table.note(
+      "with erase: runs of blanks of one colour erased in it (ECH, EL), and a screen mostly "
+      "blank in one colour cleared in it first; without: the same presenter on a terminal "
+      "without bce; least, any method: as in the table above");
+  return table;
+}
 
 Table byte_figures() {
   ScriptedActions source(script());

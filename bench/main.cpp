@@ -3,19 +3,26 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "byte_figures.h"
 #include "ending_figures.h"
+#include "full_paint_figures.h"
+#include "idle_copies_figures.h"
 #include "key_time_figures.h"
 #include "memory_figures.h"
+#include "peer_memory_figures.h"
 #include "real_program_figures.h"
 #include "report.h"
+#include "run_directory.h"
+#include "start_up_steps.h"
 #include "typing_figures.h"
 
 namespace {
@@ -26,6 +33,8 @@ using namespace std::chrono_literals;
 struct Options {
   bool markdown = false;
   bool quick = false;  // small counts, for trying the bench out
+  std::string only;    // measure only the figures whose name holds this
+  int idle_copies = 100;
 };
 
 struct Counts {
@@ -42,9 +51,11 @@ constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000, 4'000};
 constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300};
 
 const char* const kUsage =
-    "usage: tavelin_bench [--markdown] [--quick]\n"
-    "  --markdown  print the tables as Markdown\n"
-    "  --quick     small counts, to try the bench out (not the figures in the README)\n";
+    "usage: tavelin_bench [--markdown] [--quick] [--only WORDS]\n"
+    "  --markdown    print the tables as Markdown\n"
+    "  --quick       small counts, to try the bench out (not the figures in the README)\n"
+    "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n"
+    "  --copies N    copies idle at once for the per-tick figure (default 100)\n";
 
 std::string processor_name() {
   std::ifstream in("/proc/cpuinfo");
@@ -68,6 +79,7 @@ void print_header(std::ostream& out, const Options& options) {
 // in that case.
 bool print_figure(std::ostream& out, const Options& options, const char* what,
                   const std::function<Table()>& measure) {
+  if (std::string_view(what).find(options.only) == std::string_view::npos) return true;
   try {
     measure().print(out, options.markdown);
     out.flush();
@@ -87,6 +99,11 @@ int main(int argc, char** argv) {
       options.markdown = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      options.only = argv[++i];
+    } else if (std::strcmp(argv[i], "--copies") == 0 && i + 1 < argc &&
+               std::atoi(argv[i + 1]) > 0) {
+      options.idle_copies = std::atoi(argv[++i]);
     } else {
       std::cerr << kUsage;
       return 2;
@@ -103,6 +120,9 @@ int main(int argc, char** argv) {
   print_header(out, options);
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
+  all &= print_figure(out, options, "bytes with erase in colour", colour_erase_byte_figures);
+  all &= print_figure(out, options, "bytes of a full paint beside the peer",
+                      [&] { return full_paint_beside_peer_table(files); });
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",
@@ -115,14 +135,30 @@ int main(int argc, char** argv) {
     real_memory = session.memory;
     return idle_table(session.idle);
   });
+  all &= print_figure(out, options, "idle copies", [&] {
+    return idle_copies_table(files, options.quick ? 5 : options.idle_copies, counts.idle);
+  });
   all &= print_figure(out, options, "start-up time", [&] {
     return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));
+  });
+  all &= print_figure(out, options, "start-up steps", [&] {
+    return start_up_steps_table(files, options.quick ? 20 : 200, counts.start_up_runs);
   });
   all &= print_figure(out, options, "ending time",
                       [&] { return ending_table(files, counts.ending_runs); });
   all &= print_figure(out, options, "memory", [&] {
-    if (real_memory.trips == 0) throw std::runtime_error("the real session did not run");
+    // Measured alone, the session runs here.
+    if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
     return memory_table(real_memory, in_process_memory(counts.in_process_trips));
+  });
+  all &= print_figure(out, options, "memory beside the peer", [&] {
+    if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
+    std::optional<ResidentMemory> peer;
+    if (files.ncurses_peer) {
+      const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+      peer = peer_memory_after_trips(*files.ncurses_peer, directory.path(), counts.real_trips);
+    }
+    return memory_beside_peer_table(real_memory, peer);
   });
   return all ? 0 : 1;
 }

@@ -6,12 +6,22 @@
 // the locale first, as ncurses asks of its programs (the library takes the
 // character set from it).
 //
-//   tavelin_ncurses_peer PICTURE
+//   tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |
+//                                 --then PICTURE2]
+//
+// With --idle-menu it stands idle on that screen instead, its clock redrawn
+// each time the second changes, as TAVELIN's is, until a key comes. With
+// --browse, Enter shows a browser (25 models in a frame, one highlighted, and
+// a data sheet) and Escape the first screen again, until any other key. With
+// --time-initscr it writes how long initscr took, in microseconds. With
+// --then, a key makes it paint PICTURE2 over the first, as one refresh.
 #include <ncurses.h>
 
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,22 +98,126 @@ void paint_first_screen(const Picture& picture) {
   refresh();
 }
 
+// ---- The modes for the bench's other figures ----
+
+// Milliseconds until the wall clock's next second, at least 1.
+int until_next_second() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long left = (1'000'000'000L - now.tv_nsec + 999'999) / 1'000'000;
+  return left < 1 ? 1 : static_cast<int>(left);
+}
+
+// The time where TAVELIN's clock stands, in its colours (light blue on cyan),
+// blanks after it as far as the longest time reaches.
+void draw_clock() {
+  const std::time_t seconds = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%d:%d", parts.tm_hour, parts.tm_min, parts.tm_sec);
+  attrset(look(0x39));
+  mvprintw(0, 19, "%-8s", text);
+  refresh();
+}
+
+// The clock ticks once a second until a key is typed.
+void idle_menu() {
+  for (;;) {
+    draw_clock();
+    timeout(until_next_second());
+    if (getch() != ERR) return;
+  }
+}
+
+// A browser the size of TAVELIN's: 25 models in a frame, the first
+// highlighted, and a framed data sheet of six lines beside them.
+void paint_browser() {
+  attrset(look(0x3A));
+  erase();
+  for (int row = 0; row < kRows; ++row) {
+    char model[40];
+    std::snprintf(model, sizeof model, "MODEL %02d......................", row + 1);
+    attrset(look(row == 0 ? 0x4F : 0x1F));
+    mvaddstr(row, 4, model);
+  }
+  attrset(look(0x1F));
+  WINDOW* sheet = subwin(stdscr, 10, 30, 8, 46);
+  box(sheet, 0, 0);
+  for (int line = 1; line <= 6; ++line) mvwaddstr(sheet, line + 1, 2, "Silindir Hacmi(cc): 1596");
+  delwin(sheet);
+  // The bench waits for this: it is sent last.
+  mvaddstr(kRows - 2, 40, "NCURSES BROWSER SHOWN");
+  refresh();
+}
+
+// Back and forth between the first screen and the browser, as the bench
+// types.
+void browse(const Picture& picture) {
+  set_escdelay(25);  // a lone Escape after as long a silence as TAVELIN waits
+  for (;;) {
+    const int key = getch();
+    if (key == '\r' || key == '\n') {
+      paint_browser();
+    } else if (key == 27) {
+      paint_first_screen(picture);
+    } else {
+      return;
+    }
+  }
+}
+
+// Writes the time since `before` as "INITSCR <microseconds> US".
+void report_initscr_time(const timespec& before) {
+  timespec after{};
+  clock_gettime(CLOCK_MONOTONIC, &after);
+  const double us = static_cast<double>(after.tv_sec - before.tv_sec) * 1e6 +
+                    static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e3;
+  char text[48];
+  std::snprintf(text, sizeof text, "INITSCR %.1f US", us);
+  mvaddstr(2, 2, text);
+  refresh();
+}
+
+bool mode_is(int argc, char** argv, const char* mode) {
+  return argc >= 3 && std::strcmp(argv[2], mode) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Picture picture;
-  if (argc != 2 || !read_picture(argv[1], picture)) {
-    std::fputs("usage: tavelin_ncurses_peer PICTURE (as the bench writes it)\n", stderr);
+  Picture second;
+  const bool then = mode_is(argc, argv, "--then");
+  if (argc < 2 || argc > (then ? 4 : 3) || !read_picture(argv[1], picture) ||
+      (then && (argc != 4 || !read_picture(argv[3], second)))) {
+    std::fputs(
+        "usage: tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |"
+        " --then PICTURE2] (pictures as the bench writes them)\n",
+        stderr);
     return 2;
   }
   std::setlocale(LC_ALL, "");
+  timespec before{};
+  clock_gettime(CLOCK_MONOTONIC, &before);
   initscr();
+  if (mode_is(argc, argv, "--time-initscr")) report_initscr_time(before);
   raw();
   noecho();
   keypad(stdscr, TRUE);
   curs_set(0);
   paint_first_screen(picture);
-  getch();
+  if (mode_is(argc, argv, "--idle-menu")) {
+    idle_menu();
+  } else if (mode_is(argc, argv, "--browse")) {
+    browse(picture);
+  } else if (then) {
+    getch();
+    paint_first_screen(second);
+    getch();
+  } else {
+    getch();
+  }
   endwin();
   return 0;
 }

@@ -62,7 +62,13 @@ ProcessorUse processor_use(pid_t pid) {
 
 ResidentMemory resident_memory(pid_t pid) {
   const std::string status = read_all(proc_path(pid, "status"));
-  return {status_field(status, "VmHWM"), status_field(status, "VmRSS")};
+  ResidentMemory memory{status_field(status, "VmHWM"), status_field(status, "VmRSS")};
+  try {
+    memory.share_kb = status_field(read_all(proc_path(pid, "smaps_rollup")), "Pss");
+  } catch (const std::exception&) {
+    // A kernel without smaps_rollup: no PSS.
+  }
+  return memory;
 }
 
 }  // namespace tavelin::bench

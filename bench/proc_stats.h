@@ -16,8 +16,9 @@ struct ProcessorUse {
 };
 
 struct ResidentMemory {
-  long peak_kb = 0;  // VmHWM
-  long now_kb = 0;   // VmRSS
+  long peak_kb = 0;                // VmHWM
+  long now_kb = 0;                 // VmRSS
+  std::optional<long> share_kb{};  // PSS: shared pages divided among their users
 };
 
 // Readings of process `pid`; pid 0 is this process. Throws when /proc does

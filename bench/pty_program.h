@@ -23,8 +23,8 @@ class PtyProgram {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts `program` in `directory` on an 80x25 terminal, with `environment`
-  // (NAME=value) added to the bench's own.
+  // Starts `program` with `args` in `directory` on an 80x25 terminal, with
+  // `environment` (NAME=value) added to the bench's own.
   PtyProgram(const std::filesystem::path& program, const std::filesystem::path& directory,
              std::vector<std::string> environment = {}, std::vector<std::string> args = {});
 

@@ -41,7 +41,13 @@ std::optional<DataSheet> data_sheet(int column, int row, int model) {
   if (brand == nullptr || model < 1 || model > static_cast<int>(brand->sheets.size())) {
     return std::nullopt;
   }
-  return brand->sheets[static_cast<std::size_t>(model - 1)];
+  const std::string_view text = brand->sheets[static_cast<std::size_t>(model - 1)].values;
+  DataSheet sheet;
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    sheet[i] =
+        text.substr(i * catalogue_tables::kSheetValueWidth, catalogue_tables::kSheetValueWidth);
+  }
+  return sheet;
 }
 
 }  // namespace tavelin

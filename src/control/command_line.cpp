@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,10 +164,10 @@ std::string_view without_fill(std::string_view text, char fill) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-void write_sheet(std::ostream& out, const DataSheet& sheet) {
+void append_sheet(std::string& out, const DataSheet& sheet) {
   for (const std::string_view value : sheet) {
-    out << '\t';
-    if (value != "----") out << without_fill(value, ' ');
+    out += '\t';
+    if (value != "----") out += without_fill(value, ' ');
   }
 }
 
@@ -185,25 +185,25 @@ std::string in_locale_charset(std::string_view text) {
   return out;
 }
 
-// A message of the program's own on standard error.
+// A message of the program's own on standard error. Plain stdio here and
+// below: the program carries no stream and locale machinery for these few
+// lines.
 void say(const std::string& message) {
-  std::cerr << "tavelin: " << in_locale_charset(message) << '\n';
+  std::fprintf(stderr, "tavelin: %s\n", in_locale_charset(message).c_str());
 }
 
-// Flushes what was written; when it could not all go out, says so and gives
-// the status of a failed write.
-int finish_output(std::ostream& out) {
-  out.flush();
-  if (out) return 0;
+// Writes `bytes` to standard output; when they could not all go out, says so
+// and gives the status of a failed write.
+int send_out(std::string_view bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  if (std::fflush(stdout) == 0 && written) return 0;
   say(fill_in(translate("write error: %s"), {reason_of(errno)}));
   return kWriteError;
 }
 
-// Writes `text` (UTF-8) in the locale's character set, then as
-// finish_output().
-int write_out(std::ostream& out, const std::string& text) {
-  out << in_locale_charset(text);
-  return finish_output(out);
+// Writes `text` (UTF-8) in the locale's character set.
+int write_out(const std::string& text) {
+  return send_out(in_locale_charset(text));
 }
 
 // What was wrong with the option getopt_long has just refused; `last` is the
@@ -223,27 +223,30 @@ std::string option_problem(const char* last) {
 
 int usage_error(const std::string& problem) {
   say(problem);
-  std::cerr << in_locale_charset(std::string(translate(kUsage)) + '\n' +
-                                 translate("Try 'tavelin --help' for more.") + '\n');
+  const std::string usage = in_locale_charset(std::string(translate(kUsage)) + '\n' +
+                                              translate("Try 'tavelin --help' for more.") + '\n');
+  std::fputs(usage.c_str(), stderr);
   return kUsageError;
 }
 
 }  // namespace
 
-void write_catalogue(std::ostream& out, const Charset& charset) {
+std::string catalogue_listing(const Charset& charset) {
   doldur();
-  out << "brand\tmodel\tcc\tcyl\thp\tkg\t90 km/h\ttown\n";
+  std::string out = "brand\tmodel\tcc\tcyl\thp\tkg\t90 km/h\ttown\n";
   for (int column = 1; column <= kBrandColumns; ++column) {
     for (int row = 1; row <= kBrandRows; ++row) {
       const std::string_view brand = without_fill(menu[column][row][0], '.');
       for (int model = 1; model <= listed_count(column, row); ++model) {
-        out << encode_text(brand, charset) << '\t'
-            << encode_text(without_fill(menu[column][row][model], '.'), charset);
-        write_sheet(out, *data_sheet(column, row, model));
-        out << '\n';
+        out += encode_text(brand, charset);
+        out += '\t';
+        out += encode_text(without_fill(menu[column][row][model], '.'), charset);
+        append_sheet(out, *data_sheet(column, row, model));
+        out += '\n';
       }
     }
   }
+  return out;
 }
 
 std::optional<int> serve_command_line(int argc, char** argv) {
@@ -254,10 +257,10 @@ std::optional<int> serve_command_line(int argc, char** argv) {
   for (int c = 0; (c = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1;) {
     switch (c) {
       case 'h':
-        return write_out(std::cout, help_text());
+        return write_out(help_text());
       case 'V':
-        return write_out(std::cout, "tavelin " TAVELIN_VERSION "\n" +
-                                        std::string(translate("License: MIT (Expat)")) + '\n');
+        return write_out("tavelin " TAVELIN_VERSION "\n" +
+                         std::string(translate("License: MIT (Expat)")) + '\n');
       case 'l':
         list = true;
         break;
@@ -276,8 +279,7 @@ std::optional<int> serve_command_line(int argc, char** argv) {
         fill_in(translate("unexpected argument '%s'"), {visible_text(argv[optind])}));
   }
   if (!list) return std::nullopt;  // only "--": the program as without arguments
-  write_catalogue(std::cout, locale_charset());
-  return finish_output(std::cout);
+  return send_out(catalogue_listing(locale_charset()));
 }
 
 }  // namespace tavelin

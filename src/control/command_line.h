@@ -1,8 +1,8 @@
 // The command line: GNU-style options that are answered without a terminal.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "terminal/charset.h"
 
@@ -20,6 +20,6 @@ std::optional<int> serve_command_line(int argc, char** argv);
 // names lose their dot fill and the values their space fill; a value not
 // given is an empty field. The texts are written in `charset`: the dotless ı
 // as that set has it, or as a plain i where it lacks it.
-void write_catalogue(std::ostream& out, const Charset& charset);
+std::string catalogue_listing(const Charset& charset);
 
 }  // namespace tavelin

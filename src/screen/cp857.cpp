@@ -1,5 +1,6 @@
 #include "screen/cp857.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -71,13 +72,41 @@ char32_t cp857_to_unicode(std::uint8_t code) {
   return u == 0 ? char32_t{0xFFFD} : char32_t{u};
 }
 
+namespace {
+
+// The high codes by their character, sorted at compile time: every text the
+// screens draw is looked up here, the banner's blocks and the frames' lines
+// at every start.
+struct HighCode {
+  char16_t ch;
+  std::uint8_t code;
+};
+
+constexpr auto kHighByCharacter = [] {
+  std::array<HighCode, 128> codes{};
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    codes[i] = HighCode{kHigh[i], static_cast<std::uint8_t>(0x80 + i)};
+  }
+  std::sort(codes.begin(), codes.end(),
+            [](const HighCode& a, const HighCode& b) { return a.ch < b.ch; });
+  return codes;
+}();
+// One code per character, so the search finds the one there is.
+static_assert(std::adjacent_find(kHighByCharacter.begin(), kHighByCharacter.end(),
+                                 [](const HighCode& a, const HighCode& b) {
+                                   return a.ch != 0 && a.ch == b.ch;
+                                 }) == kHighByCharacter.end());
+
+}  // namespace
+
 int unicode_to_cp857(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
-  if (ch < 0x80) return -1;
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] != 0 && kHigh[i] == ch) return static_cast<int>(0x80 + i);
-  }
-  return -1;
+  if (ch < 0x80 || ch > 0xFFFF) return -1;
+  const auto* found =
+      std::lower_bound(kHighByCharacter.begin(), kHighByCharacter.end(), ch,
+                       [](const HighCode& entry, char32_t wanted) { return entry.ch < wanted; });
+  if (found == kHighByCharacter.end() || found->ch != ch || ch == 0) return -1;
+  return found->code;
 }
 
 void append_utf8(std::string& out, std::uint8_t code) {

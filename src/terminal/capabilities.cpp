@@ -84,6 +84,16 @@ int CursorAddress::cost(int row, int column) const {
          decimal_digits(row - 1 + origin) + decimal_digits(column - 1 + origin);
 }
 
+int ColourErase::chars_cost(int count) const {
+  return static_cast<int>(chars_prefix.size() + chars_suffix.size()) + decimal_digits(count);
+}
+
+void ColourErase::append_chars(std::string& out, int count) const {
+  out += chars_prefix;
+  out += std::to_string(count);
+  out += chars_suffix;
+}
+
 std::string enter_sequence(const Capabilities& caps, bool line_drawing) {
   std::string out = caps.autowrap_off;
   if (line_drawing) out += caps.lines.enable + caps.lines.leave;
@@ -103,6 +113,10 @@ Capabilities xterm_capabilities() {
   }
   caps.lines = dec_line_drawing("\x1b(0", "\x1b(B", "");
   return caps;
+}
+
+ColourErase xterm_colour_erase() {
+  return ColourErase{"\x1b[", "X", "\x1b[K"};
 }
 
 Capabilities vt100_capabilities() {

@@ -65,6 +65,23 @@ struct LineDrawing {
   char shade = 0;        // a, the checkerboard: the shades ░ ▒ ▓
 };
 
+// Erasing in the current background colour (the entry's bce): a stretch of
+// blank cells of one colour costs a few bytes instead of one per cell. Empty
+// where the terminal lacks it: a terminal without bce erases in its default
+// colours, so then nothing is erased but in the default pen.
+struct ColourErase {
+  // ech: erases that many cells from the cursor on, which stays where it is;
+  // the count is sent in decimal between the two.
+  std::string chars_prefix;
+  std::string chars_suffix;
+  std::string to_line_end;  // el; the cursor stays
+
+  bool usable() const { return !chars_suffix.empty() && !to_line_end.empty(); }
+  // The length in bytes of erasing `count` cells.
+  int chars_cost(int count) const;
+  void append_chars(std::string& out, int count) const;
+};
+
 struct Capabilities {
   CursorAddress cursor{};
   ColourSupport colours = ColourSupport::sixteen;
@@ -85,6 +102,7 @@ struct Capabilities {
   std::string insert_character;  // ich1, or ich of 1; empty when it has none
   std::string cursor_normal = "\x1b[?25h";
   LineDrawing lines{};
+  ColourErase colour_erase{};  // none unless the entry has bce
 };
 
 // Sent on taking the terminal: autowrap off, so the bottom-right cell never
@@ -98,6 +116,8 @@ std::string leave_sequence(const Capabilities& caps);
 // An xterm-compatible terminal with sixteen colours: what every record
 // starts from, and what tests and the bench use unless they say otherwise.
 Capabilities xterm_capabilities();
+// What an xterm with bce erases with (ECH, EL).
+ColourErase xterm_colour_erase();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of

@@ -131,6 +131,9 @@ Charset single_byte_charset(const std::string& codeset) {
 }
 
 Charset locale_charset() {
+  // A name that states UTF-8 means UTF-8, installed or not: the locale is
+  // not loaded for it, nor its tables mapped for good.
+  if (names_utf8(locale_name_from_environment())) return utf8_charset();
   const char* before = std::setlocale(LC_CTYPE, nullptr);
   const std::string own = before != nullptr ? before : "C";
   if (std::setlocale(LC_CTYPE, "") == nullptr) {

@@ -202,7 +202,9 @@ void Presenter::show_screen(std::string& out, const Console& console) {
     // own cells are then painted one by one with their backgrounds.
     erase_display(out);
   }
-  paint_rows(out, console, everything);
+  if (!clear_in_one_colour(out, console, everything)) {
+    paint_rows(out, console, everything ? Paint::everything : Paint::changed_rows);
+  }
   shows_ = Shows::screen;
   shown_identity_ = console.identity();
   shown_revision_ = console.revision();
@@ -226,10 +228,11 @@ void Presenter::show_notice(std::string& out) {
   shows_ = Shows::notice;
 }
 
-void Presenter::paint_rows(std::string& out, const Console& console, bool everything) {
+void Presenter::paint_rows(std::string& out, const Console& console, Paint paint) {
   const Cells& cells = console.cells();
+  const bool everything = paint == Paint::everything;
   for (int y = 1; y <= kRows; ++y) {
-    if (!everything && !row_may_differ(console, y)) continue;
+    if (paint == Paint::changed_rows && !row_may_differ(console, y)) continue;
     for (int x = 1; x <= kColumns;) {
       if (!everything && !changed(cells, y, x)) {
         ++x;
@@ -283,11 +286,21 @@ bool Presenter::cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int
   return gap_end - gap_begin < caps_.cursor.cost(jump.row, jump.column);
 }
 
-// Cells [x_begin, x_end) of row y, after one absolute move.
+// Cells [x_begin, x_end) of row y, after one absolute move; stretches of
+// blanks erased instead where the terminal can and that is shorter.
 void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end) {
   move_to(out, place_of(x_begin, y));
-  bool column_certain = true;
-  for (int x = x_begin; x < x_end; ++x) {
+  bool column_certain = true;  // the cursor surely stands on cell x
+  for (int x = x_begin; x < x_end;) {
+    if (column_certain) {
+      // An erase leaves the cursor recorded: on the stretch's first cell
+      // where the run ends with it, else moved past it.
+      if (const int erased_end = erase_blanks(out, cells, y, x, x_end); erased_end > x) {
+        if (erased_end == x_end) return;
+        x = erased_end;
+        continue;
+      }
+    }
     const Cell& cell = cells[cell_index(x, y)];
     if (is_last_cell(x, y)) {
       paint_last_cell(out, cells, y);
@@ -296,6 +309,7 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
     append_cell(out, cell);
     column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
+    ++x;
   }
   // With autowrap off the cursor stays on the last column after writing it.
   const Place after = place_of(x_end, y);
@@ -328,6 +342,107 @@ void Presenter::paint_last_cell(std::string& out, const Cells& cells, int y) {
   // After a character some terminal may draw two cells wide, the column is
   // not certain.
   if (narrow(before.code)) cursor_ = place_of(kColumns, y);
+}
+
+// Erasing in colour (bce). An erase changes every cell it covers to a blank
+// in the pen's colours, and the record follows it exactly; the cursor does
+// not move. Only a pen of plain colours erases: bold and reverse video are
+// not what a terminal erases with.
+
+// The screen is cleared in one colour first, then only what differs from it
+// painted, where that colour's blanks outnumber, by more than a row, the cells
+// the clear would make to paint again. Only on a terminal the screen fills:
+// around a centred screen the terminal stays in its default colours.
+bool Presenter::clear_in_one_colour(std::string& out, const Console& console, bool everything) {
+  if (!caps_.colour_erase.usable() || caps_.erase_display.empty() ||
+      size_ != TermSize{kColumns, kRows}) {
+    return false;
+  }
+  const int attr = best_clear_colour(console, everything);
+  if (attr < 0) return false;
+  const Cell blank{' ', static_cast<std::uint8_t>(attr)};
+  set_pen(out, pen_for(blank));
+  out += caps_.erase_display;
+  cursor_ = {};
+  shown_.fill(blank);
+  paint_rows(out, console, Paint::every_row);
+  return true;
+}
+
+// The attribute whose blanks a clear should leave, or -1 where no clear
+// saves more than a row's worth of cells.
+int Presenter::best_clear_colour(const Console& console, bool everything) const {
+  constexpr int kMargin = kColumns;
+  int rows_differing = kRows;
+  if (!everything) {
+    rows_differing = 0;
+    for (int y = 1; y <= kRows; ++y) rows_differing += row_may_differ(console, y) ? 1 : 0;
+  }
+  if (rows_differing * kColumns <= kMargin) return -1;
+  // For each attribute: the changed cells a clear in it makes right, and the
+  // unchanged cells it leaves right.
+  std::array<int, 128> made_right{};
+  std::array<int, 128> left_right{};
+  int unchanged = 0;
+  const Cells& cells = console.cells();
+  for (int y = 1; y <= kRows; ++y) {
+    const bool may_differ = everything || row_may_differ(console, y);
+    for (int x = 1; x <= kColumns; ++x) {
+      const Cell& cell = cells[cell_index(x, y)];
+      const bool differs = may_differ && (everything || changed(cells, y, x));
+      unchanged += differs ? 0 : 1;
+      if (cell.code != ' ') continue;
+      ++(differs ? made_right : left_right)[visible_bits(cell.attr)];
+    }
+  }
+  int best = -1;
+  int best_saving = kMargin;
+  for (int attr = 0; attr < 128; ++attr) {
+    const int saving = made_right[attr] - (unchanged - left_right[attr]);
+    if (saving > best_saving && erasable_in(static_cast<std::uint8_t>(attr))) {
+      best = attr;
+      best_saving = saving;
+    }
+  }
+  return best;
+}
+
+// Erases the blanks of one attribute that start at cell x of a run ending
+// before x_end, where that is shorter than writing them; returns one past the
+// last cell erased, x where nothing was. The cursor must stand on cell x.
+int Presenter::erase_blanks(std::string& out, const Cells& cells, int y, int x, int x_end) {
+  const ColourErase& erase = caps_.colour_erase;
+  const Cell& first = cells[cell_index(x, y)];
+  if (!erase.usable() || first.code != ' ' || !erasable_in(visible_bits(first.attr))) return x;
+  const std::uint8_t attr = visible_bits(first.attr);
+  int end = x + 1;
+  while (end < x_end && cells[cell_index(end, y)].code == ' ' &&
+         visible_bits(cells[cell_index(end, y)].attr) == attr) {
+    ++end;
+  }
+  const int count = end - x;
+  const bool to_margin = end == x_end && place_of(end - 1, y).column == size_.columns;
+  const Place after = place_of(end, y);
+  const int cost = to_margin ? static_cast<int>(erase.to_line_end.size())
+                   : end == x_end
+                       ? erase.chars_cost(count)
+                       : erase.chars_cost(count) + caps_.cursor.cost(after.row, after.column);
+  if (cost >= count) return x;
+  set_pen(out, pen_for(first));
+  if (to_margin) {
+    out += erase.to_line_end;
+  } else {
+    erase.append_chars(out, count);
+  }
+  for (int i = x; i < end; ++i) shown_[cell_index(i, y)] = Cell{' ', attr};
+  cursor_ = place_of(x, y);
+  if (end < x_end) move_to(out, after);
+  return end;
+}
+
+bool Presenter::erasable_in(std::uint8_t attr) const {
+  const Pen pen = pen_for(Cell{' ', attr});
+  return !pen.bold && !pen.reverse;
 }
 
 void Presenter::move_to(std::string& out, Place place) {

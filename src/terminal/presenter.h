@@ -74,9 +74,13 @@ class Presenter {
   // Whether the line-drawing set is switched in.
   enum class LineSet { unknown, off, on };
 
+  // Which cells of the rows a paint looks at: all of them painted, only the
+  // changed ones of rows the console changed, or the changed ones of every row.
+  enum class Paint { everything, changed_rows, every_row };
+
   void show_screen(std::string& out, const Console& console);
   void show_notice(std::string& out);
-  void paint_rows(std::string& out, const Console& console, bool everything);
+  void paint_rows(std::string& out, const Console& console, Paint paint);
   bool row_may_differ(const Console& console, int y) const;
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
@@ -89,6 +93,11 @@ class Presenter {
   void append_in_set(std::string& out, std::uint8_t code);
   void append_line_character(std::string& out, std::uint8_t code);
   void switch_line_set(std::string& out, LineSet want);
+  // Erasing in colour, where the terminal has it (bce).
+  bool clear_in_one_colour(std::string& out, const Console& console, bool everything);
+  int best_clear_colour(const Console& console, bool everything) const;
+  int erase_blanks(std::string& out, const Cells& cells, int y, int x, int x_end);
+  bool erasable_in(std::uint8_t attr) const;
   Pen pen_for(const Cell& cell) const;
   void set_pen(std::string& out, const Pen& want);
   void reset_pen(std::string& out);

@@ -117,9 +117,17 @@ bool ignored_now(int signo) {
 }
 
 // Ignored from the start (nohup, a background job, a caller that wants no
-// SIGPIPE): the caller's wish.
+// SIGPIPE): the caller's wish. One call puts the handler in and tells what
+// was there; an ignored signal goes back to ignored while all signals are
+// blocked, so none reaches the handler meanwhile (and setting it ignored
+// drops one that came).
 void install_unless_ignored(int signo, void (*handler)(int), int flags) {
-  if (!ignored_now(signo)) install(signo, handler, flags);
+  install(signo, handler, flags);
+  Saved& slot = saved[signo];
+  if (slot.installed && slot.action.sa_handler == SIG_IGN) {
+    ::sigaction(signo, &slot.action, nullptr);
+    slot.installed = false;
+  }
 }
 
 void make_pipe(int (&fds)[2]) {
@@ -155,6 +163,10 @@ SignalWatch::SignalWatch() {
   stack.ss_size = sizeof crash_stack;
   ::sigaltstack(&stack, &previous_stack);
 
+  sigset_t all{};
+  sigset_t before{};
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
   for (int signo : kTerminationSignals) install_unless_ignored(signo, on_termination, SA_RESTART);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
     install_unless_ignored(signo, on_termination, SA_RESTART);
@@ -167,6 +179,7 @@ SignalWatch::SignalWatch() {
   for (int signo : kCrashSignals) {
     install_unless_ignored(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   unblock_installed();
   previous_terminate = std::set_terminate(on_terminate);
 }

@@ -71,9 +71,13 @@ class TtyTerminal final : public Terminal {
     return reader_.next();
   }
 
+  // One look at the terminal answers both whether a key waits and whether
+  // the picture goes out now; a look that found it silent a moment ago (the
+  // clock's wait, just ended) stands. A key that came since is read by the
+  // next wait at once.
   bool key_waiting() override {
-    flush_unless_typeahead();
-    if (!key_for_the_screens()) pump(Clock::now());
+    if (!key_for_the_screens() && !reader_.just_found_silent()) pump(Clock::now());
+    if (!key_for_the_screens()) flush();
     return key_for_the_screens();
   }
 
@@ -171,7 +175,10 @@ class TtyTerminal final : public Terminal {
   // the terminal) the screens run on without sending anything: the terminal
   // gets the picture reached when the input runs dry, and a burst of keys
   // costs one frame instead of one each. The console still sees every pass.
+  // Nothing drawn since the last frame (the clock's next wait) needs no look
+  // at the terminal at all.
   void flush_unless_typeahead() {
+    if (!writer_.drawn_since_frame()) return;
     if (!reader_.typeahead()) flush();
   }
 

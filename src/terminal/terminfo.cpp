@@ -183,6 +183,33 @@ LineDrawing line_drawing() {
   return lines;
 }
 
+// The entry's ech as a template around one decimal count, when it is one and
+// gives what ech gives for every count tried.
+std::optional<ColourErase> erase_chars_template() {
+  const char* ech = tigetstr("ech");
+  if (!present(ech)) return std::nullopt;
+  const std::string sample = with_parameter("ech", 37);
+  const std::size_t at = sample.find("37");
+  if (at == std::string::npos) return std::nullopt;
+  ColourErase erase{sample.substr(0, at), sample.substr(at + 2), ""};
+  for (const int count : {1, 9, 80, 123}) {
+    std::string mine;
+    erase.append_chars(mine, count);
+    if (mine != with_parameter("ech", count)) return std::nullopt;
+  }
+  return erase;
+}
+
+// Erasing in the current colour, only where the entry says the terminal
+// erases so (bce) and has both erases the presenter uses.
+ColourErase colour_erase() {
+  if (tigetflag("bce") <= 0) return {};
+  std::optional<ColourErase> erase = erase_chars_template();
+  if (!erase) return {};
+  erase->to_line_end = string_capability("el");
+  return erase->usable() ? *erase : ColourErase{};
+}
+
 ColourSupport colour_support(bool no_colour) {
   const int colours = tigetnum("colors");
   if (no_colour || colours < 8 || !present(tigetstr("setaf")) || !present(tigetstr("setab"))) {
@@ -321,6 +348,7 @@ Capabilities read_entry(CursorAddress cursor, const ColourWish& wish, std::strin
   caps.erase_display = string_capability("clear");
   read_margins(caps);
   caps.cursor_normal = string_capability("cnorm");
+  caps.colour_erase = colour_erase();
   return caps;
 }
 

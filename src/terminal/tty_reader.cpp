@@ -47,14 +47,23 @@ TtyReader::Ready TtyReader::wait(std::optional<Clock::time_point> until, int wak
   ready.allowance = read_allowance();
   ready.room = ready.allowance > 0;
   pollfd watched[2] = {{ready.room ? fd_ : -1, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  if (::poll(watched, 2, poll_timeout(earlier(decoder_.deadline(), until))) > 0) {
+  const int count = ::poll(watched, 2, poll_timeout(earlier(decoder_.deadline(), until)));
+  if (count > 0) {
     ready.input = watched[0].revents;
     ready.woken = watched[1].revents != 0;
   }
+  ready.timed_out = count == 0;
   return ready;
 }
 
+bool TtyReader::just_found_silent() const {
+  constexpr auto kStanding = std::chrono::milliseconds(1);
+  return found_silent_ && Clock::now() - *found_silent_ < kStanding;
+}
+
 void TtyReader::take(const Ready& ready) {
+  found_silent_.reset();
+  if (ready.timed_out && ready.room) found_silent_ = Clock::now();
   // Nothing was waiting: whatever comes next is new, not left behind.
   if (ready.input == 0 && ready.room) backlog_ = false;
   if (ready.input != 0) read_input(ready.input, ready.allowance);

@@ -25,6 +25,10 @@ class TtyReader {
   bool typeahead();
   // Ctrl-Z was typed.
   bool take_suspend_request() { return decoder_.take_suspend_request(); }
+  // The last wait ran out with nothing on the terminal and no wake-up, less
+  // than a millisecond ago: it stands for a look at the terminal now.
+  bool just_found_silent() const;
+
   // When a key begun is cut short if no byte comes before, or nothing while
   // no key is half read.
   std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
@@ -41,6 +45,7 @@ class TtyReader {
     bool room = false;          // the terminal was watched: the decoder had room
     short input = 0;            // the terminal's poll events
     bool woken = false;         // the wake-up descriptor is readable
+    bool timed_out = false;     // nothing came at all
   };
   // Waits for input the decoder has room for, for `wake_fd`, until `until`
   // (none: as long as it takes) or the decoder's own Escape deadline.
@@ -60,6 +65,8 @@ class TtyReader {
   // The last read took all it asked for, so more may be waiting behind it.
   bool backlog_ = false;
   bool sparing_ = false;
+  // When the last wait ran out in silence; nothing when it did not.
+  std::optional<Clock::time_point> found_silent_;
 };
 
 }  // namespace tavelin

@@ -20,6 +20,7 @@ TtyWriter::TtyWriter(int fd, const Console& console, const Capabilities& caps,
       foreign_revision_(console.revision()) {}
 
 void TtyWriter::flush() {
+  flushed_revision_ = console_.revision();
   if (console_.revision() == foreign_revision_) return;
   const std::string bytes = presenter_.frame(console_, size_);
   if (bytes.empty()) return;

@@ -27,6 +27,8 @@ class TtyWriter {
   void send_enter_sequence() { write_all(enter_); }
   // Makes the console's picture visible: sends what changed, in one write.
   void flush();
+  // Whether the console has changed since the last flush.
+  bool drawn_since_frame() const { return console_.revision() != flushed_revision_; }
 
   TermSize size() const { return size_; }
   // The terminal's picture is unknown now (a resize, a resume, an outside
@@ -59,7 +61,8 @@ class TtyWriter {
   // The console's revision when the terminal last showed someone else's
   // picture: at opening, and when an outside command ended.
   unsigned long foreign_revision_;
-  bool cursor_at_end_ = true;  // endings put the cursor below the picture
+  unsigned long flushed_revision_ = 0;  // the console's revision at the last flush
+  bool cursor_at_end_ = true;           // endings put the cursor below the picture
   int ending_fd_ = -1;
   std::function<void()> end_;
 };

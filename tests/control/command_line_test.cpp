@@ -358,10 +358,8 @@ TEST(CommandLine, TheTurkishHelpIsWrittenInTheLocalesCharset) {
 }
 
 std::vector<std::vector<std::string>> listing(const Charset& charset = utf8_charset()) {
-  std::ostringstream out;
-  write_catalogue(out, charset);
   std::vector<std::vector<std::string>> lines;
-  std::istringstream in(out.str());
+  std::istringstream in(catalogue_listing(charset));
   for (std::string line; std::getline(in, line);) {
     std::vector<std::string> fields(1);
     for (const char ch : line) {

@@ -39,9 +39,18 @@ void write_at(Console& console, int x, int y, std::string_view utf8) {
   write_text(console, utf8);
 }
 
+// An xterm that erases in the current colour (bce): the emulator always
+// erases so, so the same screens must come out with it and without.
+Capabilities xterm_with_colour_erase() {
+  Capabilities caps = xterm_capabilities();
+  caps.colour_erase = xterm_colour_erase();
+  return caps;
+}
+
 // A presenter and the terminal it draws on; every flush goes to the terminal.
 struct Screen {
-  Screen(int columns, int rows) : term(columns, rows) {}
+  Screen(int columns, int rows, Capabilities caps = xterm_capabilities())
+      : presenter(std::move(caps)), term(columns, rows) {}
   std::string flush(const Console& console) {
     std::string bytes = presenter.frame(console, TermSize{term.columns(), term.rows()});
     term.feed(bytes);
@@ -72,9 +81,11 @@ void expect_shows(const VtermScreen& term, const Console& console) {
 
 // The frames of the brand menu and model browser, block letters, dotless ı,
 // every colour on every background, and the bottom-right cell.
-TEST(PresenterOnEmulator, FixedDrawingSequence) {
+class FixedDrawing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FixedDrawing, TerminalShowsEachStep) {
   Console& c = konsol();
-  Screen screen(80, 25);
+  Screen screen(80, 25, GetParam() ? xterm_with_colour_erase() : xterm_capabilities());
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"clear in white on cyan",
        [] {
@@ -129,6 +140,15 @@ TEST(PresenterOnEmulator, FixedDrawingSequence) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(ColourErase, FixedDrawing, ::testing::Bool());
+
+// How many control sequences CSI <digits and semicolons> <final> the bytes hold.
+long count_sequences(const std::string& bytes, char final) {
+  const std::regex sequence(std::string("\x1b\\[[0-9;]*") + final);
+  return std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), sequence),
+                       std::sregex_iterator());
+}
+
 // One random drawing operation: a clear, a colour pair, or a text at a random
 // place (off-screen places included) of letters, box and block codes, and
 // any byte at all, control codes among them.
@@ -138,9 +158,13 @@ void random_draw(Console& c, std::mt19937& rng) {
   };
   static constexpr std::uint8_t kNonAscii[] = {0x8D, 0xDB, 0xB3, 0xBA, 0xBB, 0xBC, 0xBF,
                                                0xC0, 0xC4, 0xC8, 0xC9, 0xCD, 0xD9, 0xDA};
-  switch (pick(0, 11)) {
+  switch (pick(0, 12)) {
     case 0:
       c.clrscr();
+      return;
+    case 12:  // blanks, as the screens draw between their texts
+      c.gotoxy(pick(1, 80), pick(1, 25));
+      c.write(std::basic_string<std::uint8_t>(static_cast<std::size_t>(pick(1, 90)), ' '));
       return;
     case 10: {  // an image with one cell changed, as the companion viewer loads
       Cells image = c.cells();
@@ -173,28 +197,44 @@ void random_draw(Console& c, std::mt19937& rng) {
   }
 }
 
-class RandomDraws : public ::testing::TestWithParam<TermSize> {};
+struct DrawCase {
+  TermSize size;
+  bool colour_erase;
+};
+
+class RandomDraws : public ::testing::TestWithParam<DrawCase> {};
 
 TEST_P(RandomDraws, TerminalFollowsTheConsole) {
   std::mt19937 rng(857);
   Console c;
-  Screen screen(GetParam().columns, GetParam().rows);
+  const DrawCase& k = GetParam();
+  Screen screen(k.size.columns, k.size.rows,
+                k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities());
   unsigned bells = 0;
+  long erases = 0;
   for (int draw = 0; draw < 400; ++draw) {
     random_draw(c, rng);
     if (rng() % 4 != 0 && draw != 399) continue;
     SCOPED_TRACE("after draw " + std::to_string(draw));
     const unsigned term_bells = screen.term.bells();
-    screen.flush(c);
+    const std::string bytes = screen.flush(c);
+    erases += count_sequences(bytes, 'X') + count_sequences(bytes, 'K');
     expect_shows(screen.term, c);
     EXPECT_EQ(screen.term.bells() - term_bells, c.bells() != bells ? 1u : 0u);
     bells = c.bells();
     if (HasFailure()) return;
   }
+  // The draws did put the erases to the test.
+  EXPECT_EQ(erases > 0, k.colour_erase) << erases << " erases";
 }
 
+// With and without erasing in colour: on the screen's own size (a clear and
+// erases to the margin), one column wider (erases that must stop at the
+// screen's edge) and on a large terminal.
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomDraws,
-                         ::testing::Values(TermSize{80, 25}, TermSize{123, 41}));
+                         ::testing::Values(DrawCase{{80, 25}, false}, DrawCase{{123, 41}, false},
+                                           DrawCase{{80, 25}, true}, DrawCase{{81, 25}, true},
+                                           DrawCase{{123, 41}, true}));
 
 Console colourful_console() {
   Console c;
@@ -374,13 +414,6 @@ TEST(PresenterOnEmulator, BoxCharactersDrawnWideShiftNothingElse) {
 
 // ---- What is sent ----
 
-// How many control sequences CSI <digits and semicolons> <final> the bytes hold.
-long count_sequences(const std::string& bytes, char final) {
-  const std::regex sequence(std::string("\x1b\\[[0-9;]*") + final);
-  return std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), sequence),
-                       std::sregex_iterator());
-}
-
 TEST(PresenterBytes, NothingChangedSendsNothing) {
   Console c = colourful_console();
   Presenter presenter;
@@ -464,6 +497,67 @@ TEST(PresenterBytes, OneColourChangePerAttributeRun) {
   EXPECT_EQ(count_sequences(full, 'm'), 4);
   // One move per row, and the cursor's own.
   EXPECT_EQ(count_sequences(full, 'H'), 26);
+}
+
+// Blanks of one colour: erased where the terminal erases in colour and that
+// is shorter, written out otherwise; never erased without it.
+TEST(PresenterBytes, BlankStretchesErasedOnlyInColourAndWhereShorter) {
+  struct Case {
+    const char* name;
+    TermSize size;
+    bool colour_erase;
+    int x;
+    int count;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"to the right margin", {80, 25}, true, 41, 40, "\x1b[5;41H\x1b[44m\x1b[K\x1b[1;1H"},
+      {"inside the row", {80, 25}, true, 11, 40, "\x1b[5;11H\x1b[44m\x1b[40X\x1b[1;1H"},
+      {"to the screen's edge, not the margin",
+       {100, 25},
+       true,
+       41,
+       40,
+       "\x1b[5;51H\x1b[44m\x1b[40X\x1b[1;11H"},
+      {"too short to gain", {80, 25}, true, 11, 4, "\x1b[5;11H\x1b[44m    \x1b[1;1H"},
+      {"no erase in colour",
+       {80, 25},
+       false,
+       41,
+       40,
+       "\x1b[5;41H\x1b[44m" + std::string(40, ' ') + "\x1b[1;1H"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Console c;
+    Presenter presenter(k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities());
+    presenter.frame(c, k.size);
+    c.textbackground(1);
+    write_at(c, k.x, 5, std::string(static_cast<std::size_t>(k.count), ' '));
+    c.gotoxy(1, 1);
+    EXPECT_EQ(presenter.frame(c, k.size), k.expected);
+  }
+}
+
+// A screen cleared in one colour goes out as one clear in it; what the clear
+// made differs from nothing, so the next change costs only itself.
+TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
+  Console c;
+  Screen screen(80, 25, xterm_with_colour_erase());
+  screen.flush(c);
+  c.textbackground(1);
+  c.clrscr();
+  EXPECT_EQ(screen.flush(c), "\x1b[44m\x1b[H\x1b[2J\x1b[1;1H");
+  expect_shows(screen.term, c);
+  write_at(c, 10, 5, "A");
+  EXPECT_EQ(screen.flush(c), "\x1b[5;10HA");
+  expect_shows(screen.term, c);
+  // Without erasing in colour the same clear is every cell written out.
+  Presenter plain;
+  c.clrscr();
+  const std::string written = plain.frame(c, {80, 25});
+  EXPECT_EQ(count_sequences(written, 'J') + count_sequences(written, 'X'), 0);
+  EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
 TEST(PresenterBytes, OneBellPerFrameWithNewRings) {

@@ -123,6 +123,32 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
   }
 }
 
+// Erasing in colour only where the entry says the terminal erases in the
+// current background (bce); screen and tmux erase in the default one.
+TEST(TerminalDatabase, ErasesInColourOnlyWhereTheEntryHasBce) {
+  struct Case {
+    std::string term;
+    bool colour_erase;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true}, {"linux", true},  {"screen-256color", false},
+      {"tmux-256color", false}, {"vt100", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    const ColourErase& erase = found.caps->colour_erase;
+    EXPECT_EQ(erase.usable(), k.colour_erase);
+    if (!k.colour_erase) continue;
+    std::string sent;
+    erase.append_chars(sent, 40);
+    EXPECT_EQ(sent, "\x1b[40X");
+    EXPECT_EQ(erase.chars_cost(40), 5);
+    EXPECT_EQ(erase.to_line_end, "\x1b[K");
+  }
+}
+
 TEST(TerminalDatabase, NoColourAskedForDrawsWithAttributesOnly) {
   const TerminalEntry found = look_up_terminal("xterm-256color", {.none = true});
   ASSERT_TRUE(found.caps);

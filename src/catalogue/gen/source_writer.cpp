@@ -1,7 +1,11 @@
 #include "catalogue/gen/source_writer.h"
 
+#include <stdexcept>
+
 namespace tavelin::tablegen {
 namespace {
+
+constexpr std::size_t kStoredWidth = 4;
 
 // A C++ string literal. The texts are UTF-8 and written as they are, so the
 // generated file reads like the tables it comes from.
@@ -28,12 +32,15 @@ std::string brand_arrays(const BrandTable& table) {
                     std::to_string(table.row) + "), from " + file_name_of(table.file) + "\n";
   out += "constexpr const char* kModels" + suffix(table) + "[] = {\n";
   for (const ModelRow& model : table.models) out += "    " + literal(model.name) + ",\n";
-  out += "};\nconstexpr DataSheet kSheets" + suffix(table) + "[] = {\n";
+  out += "};\nconstexpr SheetText kSheets" + suffix(table) + "[] = {\n";
   for (const ModelRow& model : table.models) {
     if (!model.sheet) continue;
     out += "    {";
     for (std::size_t i = 0; i < model.sheet->size(); ++i) {
-      out += (i == 0 ? "" : ", ") + literal((*model.sheet)[i]);
+      const std::string& value = (*model.sheet)[i];
+      // The reader stores every value four wide; the tables rely on it.
+      if (value.size() != kStoredWidth) throw std::logic_error("a value not four wide: " + value);
+      out += (i == 0 ? "" : " ") + literal(value);
     }
     out += "},\n";
   }
