@@ -40,7 +40,8 @@ std::string brand_arrays(const BrandTable& table) {
       const std::string& value = (*model.sheet)[i];
       // The reader stores every value four wide; the tables rely on it.
       if (value.size() != kStoredWidth) throw std::logic_error("a value not four wide: " + value);
-      out += (i == 0 ? "" : " ") + literal(value);
+      if (i != 0) out += ' ';
+      out += literal(value);
     }
     out += "},\n";
   }
