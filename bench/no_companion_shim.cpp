@@ -28,6 +28,8 @@ extern "C" int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_
                            const posix_spawnattr_t* attributes, char* const argv[],
                            char* const envp[]) {
   if (std::getenv("TAVELIN_SKIP_COMPANION") != nullptr && is_companion(path)) return ENOENT;
-  static const auto real = reinterpret_cast<SpawnFunction>(dlsym(RTLD_NEXT, "posix_spawn"));
+  // Looked up at each call: a guarded static would need libstdc++, which the
+  // shim must not bring into the program or the companion.
+  const auto real = reinterpret_cast<SpawnFunction>(dlsym(RTLD_NEXT, "posix_spawn"));
   return real(pid, path, actions, attributes, argv, envp);
 }
