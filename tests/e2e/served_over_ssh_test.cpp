@@ -34,26 +34,12 @@ namespace {
 
 using testing::PrivateSshd;
 
-// The example's account and command, as the package installs them.
-constexpr std::string_view kExampleMatch = "Match User tavelin\n";
-constexpr std::string_view kExampleCommand = "ForceCommand /usr/bin/tavelin\n";
-
-// `text` with its one occurrence of `from` replaced by `to`.
-std::string replace_once(std::string text, std::string_view from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
-    throw std::runtime_error("the example does not hold exactly one \"" + std::string(from) + "\"");
-  }
-  return text.replace(at, from.size(), to);
-}
-
 // The installed example for the account running the tests and the
-// installed command; nothing else of it is changed.
+// installed command.
 std::string example_for_this_installation() {
-  const std::string example = read_file(installed(TAVELIN_E2E_EXAMPLES_DIR "/tavelin-sshd.conf"));
-  const std::string for_user =
-      replace_once(example, kExampleMatch, "Match User " + testing::current_user() + "\n");
-  return replace_once(for_user, kExampleCommand, "ForceCommand " + installed("bin/tavelin") + "\n");
+  return testing::example_config_for(
+      read_file(installed(TAVELIN_E2E_EXAMPLES_DIR "/tavelin-sshd.conf")), testing::current_user(),
+      installed("bin/tavelin"));
 }
 
 std::string environment_marker(int session) {

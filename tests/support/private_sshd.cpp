@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "process_table.h"
 
@@ -168,13 +169,30 @@ std::string server_config(const std::string& directory) {
   // The temporary directory lies in one that anyone may write to.
   config += "StrictModes no\n";
   // Many clients log in at the same moment.
-  config += "MaxStartups 100\n";
+  config += "MaxStartups 1000\n";
   config += "AcceptEnv LANG LC_* TAVELIN_*\n";
   config += "LogLevel VERBOSE\n";
   return config;
 }
 
+// `text` with its one occurrence of `from` replaced by `to`.
+std::string replace_once(std::string text, std::string_view from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+    throw std::runtime_error("the example does not hold exactly one \"" + std::string(from) + "\"");
+  }
+  return text.replace(at, from.size(), to);
+}
+
 }  // namespace
+
+std::string example_config_for(const std::string& example, const std::string& user,
+                               const std::string& command) {
+  const std::string for_user =
+      replace_once(example, "Match User tavelin\n", "Match User " + user + "\n");
+  return replace_once(for_user, "ForceCommand /usr/bin/tavelin\n",
+                      "ForceCommand " + command + "\n");
+}
 
 std::optional<std::string> sshd_unavailable() {
   for (const char* program : {kServer, kClient, kKeygen}) {

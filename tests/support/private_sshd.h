@@ -32,6 +32,13 @@ std::optional<std::string> sshd_unavailable();
 // The name of the user this process runs as: the user the clients log in as.
 std::string current_user();
 
+// The package's example configuration `example` (its Match block for the
+// account "tavelin", which forces /usr/bin/tavelin) for `user` and
+// `command` instead; nothing else of it changes. Throws when the example
+// does not hold each of the two lines exactly once.
+std::string example_config_for(const std::string& example, const std::string& user,
+                               const std::string& command);
+
 class PrivateSshd {
  public:
   // Starts sshd and waits until it takes connections. Throws, with what
