@@ -133,10 +133,7 @@ struct Parties {
 Parties parties(const PrivateSshd& sshd, const std::vector<std::unique_ptr<PtySession>>& sessions,
                 const std::vector<std::string>& markers) {
   Parties found;
-  for (const std::string& marker : markers) {
-    const std::vector<pid_t> own = testing::processes_with_environment(marker);
-    found.program.insert(found.program.end(), own.begin(), own.end());
-  }
+  found.program = testing::processes_with_environment(markers);
   for (pid_t pid : descendants(sshd.pid())) {
     if (std::find(found.program.begin(), found.program.end(), pid) == found.program.end()) {
       found.sshd.push_back(pid);

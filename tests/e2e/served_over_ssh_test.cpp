@@ -46,16 +46,6 @@ std::string environment_marker(int session) {
   return "TAVELIN_TEST_SESSION=" + std::to_string(::getpid()) + "-" + std::to_string(session);
 }
 
-// The processes of these sessions, wherever they are now.
-std::vector<pid_t> processes_marked(const std::vector<std::string>& markers) {
-  std::vector<pid_t> found;
-  for (const std::string& marker : markers) {
-    const std::vector<pid_t> own = testing::processes_with_environment(marker);
-    found.insert(found.end(), own.begin(), own.end());
-  }
-  return found;
-}
-
 std::set<std::string> command_names(const std::vector<pid_t>& pids) {
   std::set<std::string> names;
   for (pid_t pid : pids) names.insert(testing::command_name(pid));
@@ -89,8 +79,8 @@ class ServedOverSsh : public ::testing::Test {
   // Neither a process of the sessions nor a connection of the server is
   // left, within the time.
   ::testing::AssertionResult leaves_nothing(const std::vector<std::string>& markers) {
-    const std::vector<pid_t> sessions =
-        testing::await_none([&] { return processes_marked(markers); }, kPatience);
+    const std::vector<pid_t> sessions = testing::await_none(
+        [&] { return testing::processes_with_environment(markers); }, kPatience);
     const std::vector<pid_t> connections =
         testing::await_none([&] { return testing::children_of(sshd_->pid()); }, kPatience);
     if (sessions.empty() && connections.empty()) return ::testing::AssertionSuccess();
@@ -142,7 +132,7 @@ TEST_F(ServedOverSsh, TwentySessionsAtOnceReachTheMenuTickAndEndCleanly) {
     ASSERT_TRUE(reaches_the_menu(*sessions[i])) << "session " << i;
     // The marker finds the session's program: its absence later means
     // something.
-    EXPECT_EQ(command_names(testing::processes_with_environment(markers[i])),
+    EXPECT_EQ(command_names(testing::processes_with_environment({markers[i]})),
               std::set<std::string>{"tavelin"})
         << "session " << i;
   }
@@ -178,7 +168,7 @@ TEST_P(KilledClient, LeavesNoProcessBehind) {
   const std::string marker = environment_marker(0);
   TavelinSession tavelin(visitor(marker));
   ASSERT_TRUE(GetParam().reach(tavelin));
-  ASSERT_EQ(command_names(testing::processes_with_environment(marker)), GetParam().running);
+  ASSERT_EQ(command_names(testing::processes_with_environment({marker})), GetParam().running);
   ::kill(tavelin.pty().pid(), SIGKILL);
   EXPECT_TRUE(ended_by_signal(tavelin.await_exit(), SIGKILL));
   EXPECT_TRUE(leaves_nothing({marker}));

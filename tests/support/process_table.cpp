@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace tavelin::testing {
 namespace {
@@ -32,13 +33,16 @@ std::vector<pid_t> all_processes() {
   return pids;
 }
 
-bool environment_holds(pid_t pid, const std::string& entry) {
+bool environment_holds(pid_t pid, const std::vector<std::string>& entries) {
   const std::string environment = read_whole("/proc/" + std::to_string(pid) + "/environ");
   std::size_t start = 0;
   while (start < environment.size()) {
     std::size_t end = environment.find('\0', start);
     if (end == std::string::npos) end = environment.size();
-    if (environment.compare(start, end - start, entry) == 0) return true;
+    const std::string_view variable = std::string_view(environment).substr(start, end - start);
+    for (const std::string& entry : entries) {
+      if (variable == entry) return true;
+    }
     start = end + 1;
   }
   return false;
@@ -59,10 +63,10 @@ pid_t parent_of(pid_t pid) {
 
 }  // namespace
 
-std::vector<pid_t> processes_with_environment(const std::string& entry) {
+std::vector<pid_t> processes_with_environment(const std::vector<std::string>& entries) {
   std::vector<pid_t> found;
   for (pid_t pid : all_processes()) {
-    if (pid != ::getpid() && environment_holds(pid, entry)) found.push_back(pid);
+    if (pid != ::getpid() && environment_holds(pid, entries)) found.push_back(pid);
   }
   return found;
 }

@@ -10,10 +10,10 @@
 
 namespace tavelin::testing {
 
-// The processes whose environment holds `entry` ("NAME=value") exactly.
-// Only processes whose environment this process may read are seen (all of
-// them for root).
-std::vector<pid_t> processes_with_environment(const std::string& entry);
+// The processes whose environment holds one of `entries` ("NAME=value")
+// exactly. Only processes whose environment this process may read are seen
+// (all of them for root).
+std::vector<pid_t> processes_with_environment(const std::vector<std::string>& entries);
 
 // The processes whose parent is `parent`.
 std::vector<pid_t> children_of(pid_t parent);
