@@ -68,8 +68,8 @@ class ServedOverSsh : public ::testing::Test {
     PtyOptions pty;
     pty.program = PrivateSshd::client();
     pty.args = sshd_->client_args(options);
-    pty.environment = {"HOME=" + (home_ / ""), "TERM=xterm-256color", "LC_ALL=C.UTF-8"};
-    pty.directory = home_ / "";
+    pty.environment = {"HOME=" + (home_ / "."), "TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+    pty.directory = home_ / ".";
     pty.streams_on_terminal = true;
     return pty;
   }
