@@ -62,9 +62,11 @@ class ServedOverSsh : public ::testing::Test {
   }
 
   // A client of the server, standard streams on its terminal, asking for
-  // `options`; the session gets the marker and a UTF-8 locale.
-  PtyOptions client(const std::string& marker, std::vector<std::string> options) {
-    options.insert(options.end(), {"-o", "SetEnv=LC_ALL=C.UTF-8 " + marker});
+  // `options`; the session gets the marker and the visitor's `locale` as
+  // LANG, the one variable of the locale most visitors' ssh sends.
+  PtyOptions client(const std::string& marker, std::vector<std::string> options,
+                    const std::string& locale = "C.UTF-8") {
+    options.insert(options.end(), {"-o", "SetEnv=LANG=" + locale + " " + marker});
     PtyOptions pty;
     pty.program = PrivateSshd::client();
     pty.args = sshd_->client_args(options);
@@ -187,18 +189,32 @@ INSTANTIATE_TEST_SUITE_P(
         Killing{"OnTheClosingScreen", on_the_closing_screen, {"tavelin", "tav2.dat"}}),
     [](const ::testing::TestParamInfo<Killing>& killing) { return killing.param.name; });
 
-// `ssh -T`: no terminal at the other end. One line on standard error,
-// status 1, and not one byte meant for a terminal.
-TEST_F(ServedOverSsh, WithoutATerminalSaysSoOnOneLineWithStatusOne) {
+struct Visitor {
+  const char* name;
+  const char* locale;  // as the visitor's ssh sends it; the server need not have it
+  const char* says;    // how the line starts, in the visitor's language
+};
+
+void PrintTo(const Visitor& visitor, std::ostream* out) {
+  *out << visitor.name;
+}
+
+class WithoutATerminal : public ServedOverSsh, public ::testing::WithParamInterface<Visitor> {};
+
+// `ssh -T`: no terminal at the other end. One line on standard error that
+// says so and names `ssh -t`, status 1, and not one byte meant for a
+// terminal.
+TEST_P(WithoutATerminal, OneLineSaysSoAndStatusIsOne) {
   const std::string marker = environment_marker(0);
-  PtyOptions options = client(marker, {"-T"});
+  PtyOptions options = client(marker, {"-T"}, GetParam().locale);
   options.streams_on_terminal = false;
   testing::PtySession ssh(options);
   const std::optional<int> status = ssh.await_exit(kPatience);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
   const std::string& said = ssh.said();
-  EXPECT_TRUE(said.starts_with("tavelin: ")) << said;
+  EXPECT_TRUE(said.starts_with(GetParam().says)) << said;
+  EXPECT_NE(said.find("ssh -t"), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
   for (const unsigned char byte : said.substr(0, said.size() - 1)) {
     EXPECT_FALSE(byte < 0x20 || byte == 0x7f)
@@ -207,6 +223,12 @@ TEST_F(ServedOverSsh, WithoutATerminalSaysSoOnOneLineWithStatusOne) {
   EXPECT_EQ(ssh.drawn(), "");
   EXPECT_TRUE(leaves_nothing({marker}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WithoutATerminal,
+    ::testing::Values(Visitor{"English", "C.UTF-8", "tavelin: there is no terminal: "},
+                      Visitor{"Turkish", "tr_TR.UTF-8", "tavelin: uçbirim yok: "}),
+    [](const ::testing::TestParamInfo<Visitor>& visitor) { return visitor.param.name; });
 
 struct Forwarding {
   const char* name;
