@@ -22,6 +22,7 @@
 #include "real_program_figures.h"
 #include "report.h"
 #include "run_directory.h"
+#include "served_figures.h"
 #include "start_up_steps.h"
 #include "typing_figures.h"
 
@@ -45,10 +46,12 @@ struct Counts {
   int ending_runs;
   std::size_t in_process_trips;
   std::size_t cold_keys;
+  int served_sessions;
+  std::chrono::seconds served_idle;
 };
 
-constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000, 4'000};
-constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300};
+constexpr Counts kFull{10'000, 10s, 1'000, 50, 10, 100'000, 4'000, 100, 10s};
+constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300, 5, 2s};
 
 const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick] [--only WORDS]\n"
@@ -159,6 +162,10 @@ int main(int argc, char** argv) {
       peer = peer_memory_after_trips(*files.ncurses_peer, directory.path(), counts.real_trips);
     }
     return memory_beside_peer_table(real_memory, peer);
+  });
+  all &= print_figure(out, options, "sessions served over ssh", [&] {
+    return served_table(
+        served_figures(files, TAVELIN_SSHD_EXAMPLE, counts.served_sessions, counts.served_idle));
   });
   return all ? 0 : 1;
 }

@@ -71,4 +71,9 @@ ResidentMemory resident_memory(pid_t pid) {
   return memory;
 }
 
+long proportional_set_kb(pid_t pid) {
+  const std::string rollup = read_all(proc_path(pid, "smaps_rollup"));
+  return status_field(rollup, "Pss");
+}
+
 }  // namespace tavelin::bench

@@ -1,5 +1,5 @@
 // What Linux reports of a process under /proc: processor time, context
-// switches and resident memory.
+// switches, resident memory and its proportional share.
 #pragma once
 
 #include <sys/types.h>
@@ -25,5 +25,9 @@ struct ResidentMemory {
 // not have them.
 ProcessorUse processor_use(pid_t pid);
 ResidentMemory resident_memory(pid_t pid);
+// The proportional set size in kB (/proc/PID/smaps_rollup): each resident
+// page counted in full where the process alone maps it, and in equal shares
+// among the processes that share it.
+long proportional_set_kb(pid_t pid);
 
 }  // namespace tavelin::bench
