@@ -64,11 +64,6 @@ std::u32string shown_text(const VtermScreen& term, Position origin, int column, 
   return out;
 }
 
-bool row_starts_with(const VtermScreen& term, int column, int row, std::string_view text) {
-  const std::u32string want = utf32(text);
-  return shown_text(term, {}, column, row, static_cast<int>(want.size())) == want;
-}
-
 struct FrameStyle {
   std::string_view top_left, bottom_left, top_right, bottom_right, horizontal, vertical;
 };
@@ -172,49 +167,6 @@ Picture model_browser_picture(BrandPlace brand, int model, const DataSheet& shee
     p.write(5, y, model_name(brand, y), y == model ? Pair{12, 15} : Pair{9, 15});
   }
   return p;
-}
-
-// The brand whose model browser the terminal shows, judged by the title.
-std::optional<BrandPlace> browser_brand(const VtermScreen& term) {
-  for (int column = 1; column <= kBrandColumns; ++column) {
-    for (int row = 1; row <= kBrandRows; ++row) {
-      const std::string title = std::string(brand_name({column, row})) + " Marka Otomobillerin";
-      if (row_starts_with(term, 36, 5, title)) return BrandPlace{column, row};
-    }
-  }
-  return std::nullopt;
-}
-
-bool lit(const VtermScreen& term, int column, int row) {
-  return term.cell({column, row}).background == kRed;
-}
-
-::testing::AssertionResult shows_some_browser(const VtermScreen& term, BrandPlace brand) {
-  std::vector<int> highlighted;
-  for (int y = 1; y <= models_listed(brand); ++y) {
-    if (lit(term, 5, y)) highlighted.push_back(y);
-  }
-  if (highlighted.size() != 1) {
-    return ::testing::AssertionFailure()
-           << highlighted.size() << " models of " << brand_name(brand) << " highlighted:\n"
-           << screen_text(term);
-  }
-  return shows_model_browser(term, brand, highlighted.front());
-}
-
-::testing::AssertionResult shows_some_menu(const VtermScreen& term, std::time_t since) {
-  std::vector<BrandPlace> highlighted;
-  for (int column = 1; column <= kBrandColumns; ++column) {
-    for (int row = 1; row <= kBrandRows; ++row) {
-      if (lit(term, kBrandX[column], row + 4)) highlighted.push_back({column, row});
-    }
-  }
-  if (highlighted.size() != 1) {
-    return ::testing::AssertionFailure() << "neither a model browser nor a brand menu with one "
-                                         << "highlight (" << highlighted.size() << " brands lit):\n"
-                                         << screen_text(term);
-  }
-  return shows_brand_menu(term, highlighted.front(), since);
 }
 
 }  // namespace
@@ -332,17 +284,6 @@ Picture Picture::scrolled_up(int lines) const {
                                          << cursor << " right of model " << model;
   }
   return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult shows_a_program_screen(const VtermScreen& term, std::time_t since) {
-  if (const std::optional<BrandPlace> brand = browser_brand(term)) {
-    return shows_some_browser(term, *brand);
-  }
-  return shows_some_menu(term, since);
-}
-
-bool shows_a_browser_title(const VtermScreen& term) {
-  return browser_brand(term).has_value();
 }
 
 Picture missing_files_picture() {

@@ -84,13 +84,6 @@ Picture brand_menu_picture(BrandPlace highlight);
 ::testing::AssertionResult shows_model_browser(const VtermScreen& term, BrandPlace brand, int model,
                                                Position origin = {});
 
-// Whether the terminal shows a screen the program can show: a brand menu
-// with exactly one highlight or a model browser of some brand with exactly
-// one model highlighted, each intact (as the two checks above).
-::testing::AssertionResult shows_a_program_screen(const VtermScreen& term, std::time_t since);
-// Whether the terminal shows the title of some brand's model browser.
-bool shows_a_browser_title(const VtermScreen& term);
-
 // The start-up failure for a missing companion file: three lines on the
 // screen cleared in light grey on black.
 Picture missing_files_picture();
