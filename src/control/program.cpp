@@ -56,17 +56,16 @@ Ekran calistir(const ModelListesi& e) {
 }
 
 void kontrol_dongusu(Ekran ekran) {
-  while (!std::holds_alternative<Kapanis>(ekran)) {
-    if (const auto* giris = std::get_if<MarkaMenusu>(&ekran)) {
-      ekran = pul(*giris);
-    } else {
-      ekran = calistir(std::get<ModelListesi>(ekran));
-    }
-  }
+  while (!std::holds_alternative<Kapanis>(ekran)) ekran = calistir(ekran);
   kapanis();
 }
 
 }  // namespace
+
+Ekran calistir(const Ekran& ekran) {
+  if (const auto* giris = std::get_if<MarkaMenusu>(&ekran)) return pul(*giris);
+  return calistir(std::get<ModelListesi>(ekran));
+}
 
 void yardimci_calistir(const char* veri_dosyasi) {
   // Run in place, with b.exe as the name it goes by (its argv[0]): nothing

@@ -45,6 +45,10 @@ Ekran pul1(int a1, int a2, int maxy);
 Ekran pul2(int a1, int a2, int maxy);
 Ekran pul3(int a1, int a2, int maxy);
 
+// Runs the screen `ekran` names (a brand menu or a model browser, not
+// Kapanis) and returns the one it names next: one step of the control loop.
+Ekran calistir(const Ekran& ekran);
+
 // The 33 brand names in their three columns, white on blue.
 void marka_sutunlari();
 

@@ -125,19 +125,6 @@ ModelState shown_state(const Ekran& current) {
   return found.front();
 }
 
-Ekran run_one(const Ekran& screen) {
-  if (const auto* menu_entry = std::get_if<MarkaMenusu>(&screen)) return pul(*menu_entry);
-  const auto& browser = std::get<ModelListesi>(screen);
-  switch (browser.a1) {
-    case 1:
-      return pul1(browser.a1, browser.a2, browser.maxy);
-    case 2:
-      return pul2(browser.a1, browser.a2, browser.maxy);
-    default:
-      return pul3(browser.a1, browser.a2, browser.maxy);
-  }
-}
-
 }  // namespace
 
 std::string describe(const ModelState& state) {
@@ -157,7 +144,7 @@ ModelRun run_screen_model(const std::vector<ModelStep>& steps) {
   doldur();
   ilk_ekran();
   try {
-    while (!std::holds_alternative<Kapanis>(current)) current = run_one(current);
+    while (!std::holds_alternative<Kapanis>(current)) current = calistir(current);
   } catch (const ScriptDone&) {
   }
   set_devices(nullptr);
