@@ -13,7 +13,6 @@ namespace tavelin::e2e {
 namespace {
 
 constexpr int kCyan = 3;
-constexpr int kRed = 4;
 constexpr std::array<int, 4> kBrandX = {0, 10, 36, 62};  // screen column of each brand column
 
 void fill_catalogue() {
