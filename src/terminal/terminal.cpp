@@ -165,10 +165,11 @@ class TtyTerminal final : public Terminal {
 
   // What Ctrl-C does where the terminal sends signals: an interrupt to the
   // terminal's foreground job (this program, a companion and the program
-  // that runs it alike), taken as any other termination request.
+  // that runs it alike), taken as any other termination request. Without a
+  // foreground job to signal, the program alone ends as interrupted.
   void interrupt() {
     const pid_t job = ::tcgetpgrp(tty_.fd());
-    if (job <= 0 || ::kill(-job, SIGINT) != 0) ::raise(SIGINT);
+    if (job <= 0 || ::kill(-job, SIGINT) != 0) throw Ending::by_signal(SIGINT);
   }
 
   // Before a wait. While keys are already waiting (decoded, or readable on
