@@ -6,8 +6,8 @@
 // The image is checked before the terminal is touched, so a bad file leaves
 // the terminal exactly as it was and only a message on standard error.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +25,13 @@ namespace {
 
 constexpr std::chrono::seconds kShowFor{5};
 
+// One line on standard error. Through stdio, not iostreams: with a static
+// libstdc++ these would bring their whole machinery into every start of the
+// title screen.
+void say(const std::string& line) {
+  std::fputs((line + '\n').c_str(), stderr);
+}
+
 // The name it was called by, made harmless for its messages, as every text
 // from the command line is.
 std::string program_name(const char* argv0) {
@@ -37,9 +44,8 @@ std::optional<tavelin::Cells> load(const std::string& name, const std::string& p
   try {
     return tavelin::load_image(path);
   } catch (const tavelin::ImageFileError& e) {
-    std::cerr << name << ": "
-              << tavelin::encode_text(tavelin::visible_text(e.what()), tavelin::locale_charset())
-              << '\n';
+    say(name + ": " +
+        tavelin::encode_text(tavelin::visible_text(e.what()), tavelin::locale_charset()));
     return std::nullopt;
   }
 }
@@ -69,8 +75,8 @@ int main(int argc, char** argv) {
         tavelin::translate(
             "Shows an 80x25 screen image of %s bytes until a key is pressed or %s seconds pass."),
         {std::to_string(tavelin::kImageBytes), std::to_string(kShowFor.count())});
-    std::cerr << tavelin::encode_text(usage, charset) << '\n'
-              << tavelin::encode_text(what, charset) << '\n';
+    say(tavelin::encode_text(usage, charset));
+    say(tavelin::encode_text(what, charset));
     return 2;
   }
   const std::optional<tavelin::Cells> cells = load(name, argv[1]);
@@ -83,7 +89,7 @@ int main(int argc, char** argv) {
     const std::string message =
         tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
                          {tavelin::visible_text(argv[1]), e.what()});
-    std::cerr << name << ": " << tavelin::encode_text(message, tavelin::locale_charset()) << '\n';
+    say(name + ": " + tavelin::encode_text(message, tavelin::locale_charset()));
     return 1;
   }
   // The program that runs the viewer hands the terminal back itself; a line
