@@ -190,9 +190,14 @@ SignalWatch::~SignalWatch() {
     if (saved[signo].installed) ::sigaction(signo, &saved[signo].action, nullptr);
     saved[signo] = {};
   }
+  if (hang_up_taken_) ::signal(SIGHUP, SIG_IGN);
   ::sigaltstack(&previous_stack, nullptr);
   close_pipe(wake_pipe);
   close_pipe(ending_pipe);
+}
+
+void SignalWatch::hang_up_taken() {
+  hang_up_taken_ = true;
 }
 
 int SignalWatch::wake_fd() const {

@@ -42,9 +42,13 @@ class SignalWatch {
   void stop_by_default(bool by_default);
   // The program may stop itself: stop signals were not ignored at start.
   bool stop_allowed() const { return stop_allowed_; }
+  // The terminal's hang-up has been taken as the end: from then on, and
+  // after the handlers are put back, SIGHUP is ignored.
+  void hang_up_taken();
 
  private:
   bool stop_allowed_ = true;
+  bool hang_up_taken_ = false;
 };
 
 // Ends the program by `signo` as its default action would: default

@@ -189,7 +189,16 @@ class TtyTerminal final : public Terminal {
     const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
     if (ready.woken) signals_.drain();
     act_on_signals();
-    reader_.take(ready);
+    try {
+      reader_.take(ready);
+    } catch (const Ending&) {
+      // The terminal has gone. A pty's reader sees that before the kernel
+      // sends the hang-up's SIGHUP, which may then come after the handlers
+      // are put back: it is this same ending, and must not turn it into a
+      // death by signal.
+      signals_.hang_up_taken();
+      throw;
+    }
     if (reader_.take_suspend_request()) suspend();
   }
 
