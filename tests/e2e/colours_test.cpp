@@ -112,11 +112,7 @@ class Colours : public ::testing::TestWithParam<Row> {};
 TEST_P(Colours, EveryScreenLooksAsChosenWhateverTheTheme) {
   const Row& row = GetParam();
   TempDir home;
-  PtyOptions options = installed_command(home);
-  options.environment.insert(options.environment.end(), row.environment.begin(),
-                             row.environment.end());
-  options.args = row.args;
-  TavelinSession tavelin(options);
+  TavelinSession tavelin(installed_command(home, row.environment, row.args));
   tavelin.set_theme(testing::kOtherTheme);
   const bool coloured = row.light(0).has_value();
   const Cells title = installed_image("tav1.dat");

@@ -27,11 +27,7 @@ TEST(Messages, UserTextAppearsWithItsControlBytesMadeVisible) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir home;
-    PtyOptions options = installed_command(home);
-    options.environment.insert(options.environment.end(), c.environment.begin(),
-                               c.environment.end());
-    options.args = c.args;
-    TavelinSession tavelin(options);
+    TavelinSession tavelin(installed_command(home, c.environment, c.args));
     EXPECT_TRUE(exited_with(tavelin.await_exit(), c.status));
     tavelin.pty().settle();
     const std::string& drawn = tavelin.pty().drawn();

@@ -122,12 +122,10 @@ TEST(Resize, ATerminalThatReportsNoSizeStillShowsEveryScreen) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TempDir home;
-    PtyOptions options = installed_command(home);
+    PtyOptions options = installed_command(home, k.environment);
     options.reports_no_size = true;
     options.columns = k.columns;
     options.rows = k.rows;
-    options.environment.insert(options.environment.end(), k.environment.begin(),
-                               k.environment.end());
     TavelinSession tavelin(options);
     ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat")), k.origin));
     tavelin.type(keys::kSpace);

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "screen_image.h"
 #include "typed_keys.h"
@@ -95,6 +96,14 @@ PtyOptions installed_command(const TempDir& home) {
   options.environment = home_environment(home);
   options.directory = home / "home";
   options.streams_on_terminal = true;
+  return options;
+}
+
+PtyOptions installed_command(const TempDir& home, const std::vector<std::string>& environment,
+                             std::vector<std::string> args) {
+  PtyOptions options = installed_command(home);
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  options.args = std::move(args);
   return options;
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pty_session.h"
 #include "screen/console.h"
@@ -62,6 +63,9 @@ Cells installed_image(std::string_view name);
 // The installed command `tavelin`, started in a home of its own inside
 // `home`; the program then runs in `installed_data()`.
 PtyOptions installed_command(const TempDir& home);
+// The same, with `environment` added to its own and `args` given to it.
+PtyOptions installed_command(const TempDir& home, const std::vector<std::string>& environment,
+                             std::vector<std::string> args = {});
 // The installed directory of the companion files.
 std::string installed_data();
 // The program itself, without its launcher, started in `directory`.

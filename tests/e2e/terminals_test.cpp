@@ -226,9 +226,7 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
   const Row& row = GetParam();
   TempDir xterm_home;
   TempDir row_home;
-  PtyOptions options = installed_command(row_home);
-  options.environment.insert(options.environment.end(), row.environment.begin(),
-                             row.environment.end());
+  PtyOptions options = installed_command(row_home, row.environment);
   if (row.private_locale) {
     ASSERT_TRUE(private_locales().made()) << "localedef could not make tr_TR.ISO-8859-9";
     options.environment.push_back("LOCPATH=" + private_locales().path());
@@ -300,10 +298,8 @@ class UnusableTerminal : public ::testing::TestWithParam<Refusal> {};
 TEST_P(UnusableTerminal, SaysSoOnOneLineAndWritesNothingToTheTerminal) {
   const Refusal& refusal = GetParam();
   TempDir home;
-  PtyOptions options = installed_command(home);
+  PtyOptions options = installed_command(home, refusal.environment);
   options.streams_on_terminal = false;
-  options.environment.insert(options.environment.end(), refusal.environment.begin(),
-                             refusal.environment.end());
   PtySession pty(options);
   const std::optional<int> status = pty.await_exit(kPatience);
   ASSERT_TRUE(status);
