@@ -1,5 +1,5 @@
 // tavelin_bench: measures TAVELIN's figures in one run and prints them as a
-// table (--markdown: as Markdown for the README).
+// table (--markdown: as Markdown for bench/README.md).
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -56,7 +56,7 @@ constexpr Counts kQuick{1'000, 2s, 20, 3, 3, 2'000, 300, 5, 2s};
 const char* const kUsage =
     "usage: tavelin_bench [--markdown] [--quick] [--only WORDS]\n"
     "  --markdown    print the tables as Markdown\n"
-    "  --quick       small counts, to try the bench out (not the figures in the README)\n"
+    "  --quick       small counts, to try the bench out (not the figures in bench/README.md)\n"
     "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n"
     "  --copies N    copies idle at once for the per-tick figure (default 100)\n";
 
