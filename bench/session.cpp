@@ -17,7 +17,6 @@ class BenchPlatform final : public Platform {
   int getdisk() override { return 2; }
   bool findfirst(std::string_view) override { return true; }
   int run_program(const std::string&, const std::vector<std::string>&) override { return 0; }
-  void defer_termination(bool) override {}
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override { konsol().write_keeping_colours(to_cells(text)); }
 };

@@ -84,7 +84,11 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<tavelin::Terminal> terminal;
   try {
-    terminal = tavelin::Terminal::open(tavelin::konsol());
+    // The program that runs the viewer hands the terminal back itself (a line
+    // feed here would scroll the picture before it takes over), and reads on
+    // from the end of the key this one takes.
+    terminal = tavelin::Terminal::open(
+        tavelin::konsol(), {.cursor_below_at_end = false, .hand_over_at_key_boundary = true});
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
         tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
@@ -92,10 +96,6 @@ int main(int argc, char** argv) {
     say(name + ": " + tavelin::encode_text(message, tavelin::locale_charset()));
     return 1;
   }
-  // The program that runs the viewer hands the terminal back itself; a line
-  // feed here would scroll the picture before it takes over.
-  terminal->leave_cursor_at_end();
-  terminal->read_sparingly();
   tavelin::set_devices(terminal.get());
   try {
     show(*cells);

@@ -9,11 +9,6 @@
 
 namespace tavelin {
 
-void PosixPlatform::defer_termination(bool defer) {
-  terminal_.defer_termination(defer);
-  if (!defer) terminal_.honour_pending_termination();
-}
-
 // On the console the text lands in the console's cells, at the cursor and
 // in the colours already there; redirected, it goes to the target as it is.
 void PosixPlatform::printf(std::string_view text) {

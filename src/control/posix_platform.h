@@ -16,7 +16,6 @@ class PosixPlatform : public Platform {
   int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     return terminal_.run_program(path, argv);
   }
-  void defer_termination(bool defer) override;
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override;
 

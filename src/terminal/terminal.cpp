@@ -12,15 +12,10 @@
 
 #include "screen/ending.h"
 #include "system/clock.h"
-#include "system/speaker.h"
-#include "terminal/child_runner.h"
-#include "terminal/presenter.h"
+#include "terminal/job_control.h"
 #include "terminal/restore.h"
-#include "terminal/signals.h"
+#include "terminal/size_notice.h"
 #include "terminal/terminfo.h"
-#include "terminal/tty.h"
-#include "terminal/tty_reader.h"
-#include "terminal/tty_writer.h"
 #include "terminal/window_size.h"
 
 namespace tavelin {
@@ -44,221 +39,6 @@ void sleep_for(std::chrono::milliseconds span) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
-
-// The terminal as the three sides of the one device: the reader, the writer
-// and the children, with the signals routed to whichever has to act on them,
-// and the speaker and the clock beside them.
-class TtyTerminal final : public Terminal {
- public:
-  TtyTerminal(const Console& console, const TerminalSetting& setting)
-      : tty_(setting.size_fallback),
-        speaker_(tty_.fd()),
-        reader_(tty_.fd(), setting.charset),
-        writer_(tty_.fd(), console, setting.caps, setting.charset,
-                enter_sequence(setting.caps, !setting.charset.utf8), tty_.size()),
-        children_(signals_) {
-    static const bool registered = std::atexit(restore_at_exit) == 0;
-    (void)registered;
-    writer_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
-    tty_.enter_raw();
-    writer_.send_enter_sequence();
-  }
-  ~TtyTerminal() override { hand_back(); }
-
-  int read_key() override {
-    flush_unless_typeahead();
-    while (!key_for_the_screens()) pump(std::nullopt);
-    return reader_.next();
-  }
-
-  // One look at the terminal answers both whether a key waits and whether
-  // the picture goes out now; a look that found it silent a moment ago (the
-  // clock's wait, just ended) stands. A key that came since is read by the
-  // next wait at once.
-  bool key_waiting() override {
-    if (!key_for_the_screens() && !reader_.just_found_silent()) pump(Clock::now());
-    if (!key_for_the_screens()) flush();
-    return key_for_the_screens();
-  }
-
-  int peek_key() override {
-    while (!key_for_the_screens()) pump(std::nullopt);
-    return reader_.peek();
-  }
-
-  void wait_for_key(std::chrono::milliseconds timeout) override {
-    flush_unless_typeahead();
-    const auto until = Clock::now() + timeout;
-    while (!key_for_the_screens() && Clock::now() < until) pump(until);
-  }
-
-  void sound(unsigned hz) override { speaker_.start(hz); }
-  void nosound() override { speaker_.stop(); }
-  bool audible() const override { return speaker_.audible(); }
-  void delay(unsigned ms) override {
-    flush_unless_typeahead();
-    sleep_for(std::chrono::milliseconds(ms));
-  }
-
-  TimeOfDay gettime() override { return time_of_day(wall_now()); }
-  Date getdate() override { return date_of(wall_now()); }
-  std::chrono::milliseconds until_next_second() override { return until_second_after(wall_now()); }
-
-  void flush() override { writer_.flush(); }
-
-  int run_program(const std::string& path, const std::vector<std::string>& argv) override {
-    flush();
-    // The command reads on from a key boundary: none of a key that was begun
-    // is left to it.
-    read_to_key_boundary();
-    restore();
-    const int status = children_.run(path, argv);
-    take_back();
-    // What the command showed, if anything, stands where our picture would.
-    writer_.outside_picture_shown();
-    act_on_signals();
-    return status;
-  }
-
-  void restore() override { tty_.leave_raw(); }
-  void hand_back() override { hand_back_terminal(); }
-  void leave_cursor_at_end() override { writer_.leave_cursor_at_end(); }
-
-  void honour_pending_termination() override {
-    if (const int signo = signals_.pending_termination()) terminate_by(signo);
-  }
-
-  void defer_termination(bool defer) override { deferred_ = defer; }
-
-  TermSize size() const override { return writer_.size(); }
-
-  void read_sparingly() override { reader_.read_sparingly(true); }
-
-  void read_to_key_boundary() override {
-    const bool was = reader_.reads_sparingly();
-    reader_.read_sparingly(true);
-    while (const std::optional<Clock::time_point> limit = reader_.deadline()) pump(limit);
-    reader_.read_sparingly(was);
-  }
-
- private:
-  // Whether a key waits for the screens. While the size notice hides them,
-  // none does: keys would act unseen, so they are dropped, except Ctrl-C,
-  // which interrupts, as it would on a terminal that sends signals.
-  bool key_for_the_screens() {
-    if (!behind_notice()) return reader_.has_key();
-    while (reader_.has_key()) {
-      const int code = reader_.next();
-      if (code == 0 && reader_.has_key()) {
-        reader_.next();  // an extended key's second code: no Ctrl-C
-      } else if (code == 3) {
-        interrupt();
-      }
-    }
-    return false;
-  }
-
-  bool behind_notice() const {
-    const TermSize size = writer_.size();
-    return size.columns > 0 && size.rows > 0 && !fits_the_screen(size);
-  }
-
-  // What Ctrl-C does where the terminal sends signals: an interrupt to the
-  // terminal's foreground job (this program, a companion and the program
-  // that runs it alike), taken as any other termination request. Without a
-  // foreground job to signal, the program alone ends as interrupted.
-  void interrupt() {
-    const pid_t job = ::tcgetpgrp(tty_.fd());
-    if (job <= 0 || ::kill(-job, SIGINT) != 0) throw Ending::by_signal(SIGINT);
-  }
-
-  // Before a wait. While keys are already waiting (decoded, or readable on
-  // the terminal) the screens run on without sending anything: the terminal
-  // gets the picture reached when the input runs dry, and a burst of keys
-  // costs one frame instead of one each. The console still sees every pass.
-  // Nothing drawn since the last frame (the clock's next wait) needs no look
-  // at the terminal at all.
-  void flush_unless_typeahead() {
-    if (!writer_.drawn_since_frame()) return;
-    if (!reader_.typeahead()) flush();
-  }
-
-  // Waits for input, a signal or `until` (none: as long as it takes), then
-  // handles what came: signals first, then bytes, then the decoder's clock.
-  void pump(std::optional<Clock::time_point> until) {
-    const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
-    if (ready.woken) signals_.drain();
-    act_on_signals();
-    try {
-      reader_.take(ready);
-    } catch (const Ending&) {
-      // The terminal has gone. A pty's reader sees that before the kernel
-      // sends the hang-up's SIGHUP, which may then come after the handlers
-      // are put back: it is this same ending, and must not turn it into a
-      // death by signal.
-      signals_.hang_up_taken();
-      throw;
-    }
-    if (reader_.take_suspend_request()) suspend();
-  }
-
-  void act_on_signals() {
-    end_if_asked();
-    if (signals_.take_continue()) repaint_after(true);
-    if (signals_.take_resize()) repaint_after(false);
-    if (signals_.take_suspend()) suspend();
-  }
-
-  // Raw mode again, the size re-read, and the next flush repaints whole.
-  void take_back() {
-    tty_.enter_raw();
-    writer_.send_enter_sequence();
-    writer_.repaint_at(tty_.size());
-  }
-
-  void repaint_after(bool modes_lost) {
-    if (modes_lost) {
-      take_back();
-    } else {
-      writer_.repaint_at(tty_.size());
-    }
-    flush();
-  }
-
-  // Ctrl-Z or SIGTSTP. Without a job-control shell nothing could continue a
-  // stopped program, so then the program runs on as if nothing came.
-  void suspend() {
-    if (!children_.can_stop()) return;
-    // As at the end: the shell's report of the stopped job and its prompt go
-    // below the picture, not over it.
-    hand_back();
-    children_.stop_whole_job();
-    repaint_after(true);
-  }
-
-  // Ends the program by the termination signal that has arrived, unless the
-  // ending is deferred.
-  void end_if_asked() {
-    if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
-      terminate_by(signo);
-    }
-  }
-
-  [[noreturn]] void terminate_by(int signo) {
-    // The hang-up signal of a terminal that has really gone is its end of
-    // input.
-    if (signo == SIGHUP && tty_.hung_up()) throw Ending::exit_with(0);
-    throw Ending::by_signal(signo);
-  }
-
-  Tty tty_;
-  SignalWatch signals_;
-  Speaker speaker_;
-  TtyReader reader_;
-  TtyWriter writer_;
-  ChildRunner children_;
-  bool deferred_ = false;
-};
 
 // The restore routine's bytes for this terminal, computed now: a signal
 // handler only copies them out.
@@ -291,11 +71,7 @@ TerminalSetting read_terminal_setting() {
                          size_to_draw({}, stated, entry.size)};
 }
 
-Terminal::~Terminal() {
-  one_open = false;
-}
-
-std::unique_ptr<Terminal> Terminal::open(const Console& console) {
+std::unique_ptr<Terminal> Terminal::open(const Console& console, TerminalOptions options) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
   try {
     // No terminal at all is what to report then, not the TERM that goes
@@ -303,11 +79,226 @@ std::unique_ptr<Terminal> Terminal::open(const Console& console) {
     require_terminal();
     const TerminalSetting setting = read_terminal_setting();
     prepare_restore(setting.caps);
-    return std::make_unique<TtyTerminal>(console, setting);
+    return std::unique_ptr<Terminal>(new Terminal(console, setting, options));
   } catch (...) {
     one_open = false;
     throw;
   }
+}
+
+Terminal::Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options)
+    : tty_(setting.size_fallback),
+      speaker_(tty_.fd()),
+      reader_(tty_.fd(), setting.charset),
+      writer_(tty_.fd(), console, setting.caps, setting.charset,
+              enter_sequence(setting.caps, !setting.charset.utf8), tty_.size()),
+      children_(signals_) {
+  static const bool registered = std::atexit(restore_at_exit) == 0;
+  (void)registered;
+  if (!options.cursor_below_at_end) writer_.leave_cursor_at_end();
+  reader_.read_sparingly(options.hand_over_at_key_boundary);
+  writer_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
+  tty_.enter_raw();
+  writer_.send_enter_sequence();
+}
+
+Terminal::~Terminal() {
+  hand_back();
+  one_open = false;
+}
+
+int Terminal::read_key() {
+  flush_unless_typeahead();
+  while (!key_for_the_screens()) pump(std::nullopt);
+  return reader_.next();
+}
+
+// One look at the terminal answers both whether a key waits and whether
+// the picture goes out now; a look that found it silent a moment ago (the
+// clock's wait, just ended) stands. A key that came since is read by the
+// next wait at once.
+bool Terminal::key_waiting() {
+  if (!key_for_the_screens() && !reader_.just_found_silent()) pump(Clock::now());
+  if (!key_for_the_screens()) flush();
+  return key_for_the_screens();
+}
+
+int Terminal::peek_key() {
+  while (!key_for_the_screens()) pump(std::nullopt);
+  return reader_.peek();
+}
+
+void Terminal::wait_for_key(std::chrono::milliseconds timeout) {
+  flush_unless_typeahead();
+  const auto until = Clock::now() + timeout;
+  while (!key_for_the_screens() && Clock::now() < until) pump(until);
+}
+
+void Terminal::sound(unsigned hz) {
+  speaker_.start(hz);
+}
+
+void Terminal::nosound() {
+  speaker_.stop();
+}
+
+bool Terminal::audible() const {
+  return speaker_.audible();
+}
+
+void Terminal::delay(unsigned ms) {
+  flush_unless_typeahead();
+  sleep_for(std::chrono::milliseconds(ms));
+}
+
+TimeOfDay Terminal::gettime() {
+  return time_of_day(wall_now());
+}
+
+Date Terminal::getdate() {
+  return date_of(wall_now());
+}
+
+std::chrono::milliseconds Terminal::until_next_second() {
+  return until_second_after(wall_now());
+}
+
+void Terminal::flush() {
+  writer_.flush();
+}
+
+int Terminal::run_program(const std::string& path, const std::vector<std::string>& argv) {
+  flush();
+  // The command reads on from a key boundary: none of a key that was begun
+  // is left to it.
+  read_to_key_boundary();
+  restore();
+  // A termination request waits until the command has given the terminal
+  // back: the command, not this program, owns it meanwhile.
+  deferred_ = true;
+  int status = -1;
+  try {
+    status = children_.run(path, argv);
+  } catch (...) {
+    deferred_ = false;
+    throw;
+  }
+  deferred_ = false;
+  take_back();
+  // What the command showed, if anything, stands where our picture would.
+  writer_.outside_picture_shown();
+  act_on_signals();
+  return status;
+}
+
+void Terminal::restore() {
+  tty_.leave_raw();
+}
+
+void Terminal::hand_back() {
+  hand_back_terminal();
+}
+
+TermSize Terminal::size() const {
+  return writer_.size();
+}
+
+void Terminal::read_to_key_boundary() {
+  const bool was = reader_.reads_sparingly();
+  reader_.read_sparingly(true);
+  while (const std::optional<Clock::time_point> limit = reader_.deadline()) pump(limit);
+  reader_.read_sparingly(was);
+}
+
+// Whether a key waits for the screens: none does while the size notice
+// hides them.
+bool Terminal::key_for_the_screens() {
+  if (!notice_hides_the_screen(writer_.size())) return reader_.has_key();
+  if (drop_keys_behind_notice(reader_) && !interrupt_foreground_job(tty_.fd())) {
+    // Without a foreground job to signal, the program alone ends as
+    // interrupted.
+    throw Ending::by_signal(SIGINT);
+  }
+  return false;
+}
+
+// Before a wait. While keys are already waiting (decoded, or readable on
+// the terminal) the screens run on without sending anything: the terminal
+// gets the picture reached when the input runs dry, and a burst of keys
+// costs one frame instead of one each. The console still sees every pass.
+// Nothing drawn since the last frame (the clock's next wait) needs no look
+// at the terminal at all.
+void Terminal::flush_unless_typeahead() {
+  if (!writer_.drawn_since_frame()) return;
+  if (!reader_.typeahead()) flush();
+}
+
+// Waits for input, a signal or `until` (none: as long as it takes), then
+// handles what came: signals first, then bytes, then the decoder's clock.
+void Terminal::pump(std::optional<Clock::time_point> until) {
+  const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
+  if (ready.woken) signals_.drain();
+  act_on_signals();
+  try {
+    reader_.take(ready);
+  } catch (const Ending&) {
+    // The terminal has gone. A pty's reader sees that before the kernel
+    // sends the hang-up's SIGHUP, which may then come after the handlers
+    // are put back: it is this same ending, and must not turn it into a
+    // death by signal.
+    signals_.hang_up_taken();
+    throw;
+  }
+  if (reader_.take_suspend_request()) suspend();
+}
+
+void Terminal::act_on_signals() {
+  end_if_asked();
+  if (signals_.take_continue()) repaint_after(true);
+  if (signals_.take_resize()) repaint_after(false);
+  if (signals_.take_suspend()) suspend();
+}
+
+// Raw mode again, the size re-read, and the next flush repaints whole.
+void Terminal::take_back() {
+  tty_.enter_raw();
+  writer_.send_enter_sequence();
+  writer_.repaint_at(tty_.size());
+}
+
+void Terminal::repaint_after(bool modes_lost) {
+  if (modes_lost) {
+    take_back();
+  } else {
+    writer_.repaint_at(tty_.size());
+  }
+  flush();
+}
+
+// Ctrl-Z or SIGTSTP. Without a job-control shell nothing could continue a
+// stopped program, so then the program runs on as if nothing came.
+void Terminal::suspend() {
+  if (!children_.can_stop()) return;
+  // As at the end: the shell's report of the stopped job and its prompt go
+  // below the picture, not over it.
+  hand_back();
+  children_.stop_whole_job();
+  repaint_after(true);
+}
+
+// Ends the program by the termination signal that has arrived, unless the
+// ending is deferred.
+void Terminal::end_if_asked() {
+  if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
+    terminate_by(signo);
+  }
+}
+
+void Terminal::terminate_by(int signo) {
+  // The hang-up signal of a terminal that has really gone is its end of
+  // input.
+  if (signo == SIGHUP && tty_.hung_up()) throw Ending::exit_with(0);
+  throw Ending::by_signal(signo);
 }
 
 }  // namespace tavelin

@@ -8,8 +8,9 @@
 //   p  reports its process id
 //   z  works on it longer than the lone-Escape timeout, as a slow screen would
 // Options: --poll waits with key tests (kbhit) instead of key reads;
-// --command CMD names the command for c, run as the program /bin/sh -c CMD;
-// --defer runs it with termination deferred, then honours what came meanwhile.
+// --command CMD names the command for c, run as the program /bin/sh -c CMD.
+// A termination request that ends the probe out of the command's run is
+// reported as "ran into an ending" before it ends the probe.
 #include <unistd.h>
 
 #include <csignal>
@@ -33,7 +34,6 @@ using tavelin::Terminal;
 
 struct Options {
   bool poll = false;
-  bool defer = false;
   std::string command;
 };
 
@@ -42,7 +42,6 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--poll") options.poll = true;
-    if (arg == "--defer") options.defer = true;
     if (arg == "--command" && i + 1 < argc) options.command = argv[++i];
   }
   return options;
@@ -75,14 +74,14 @@ void show_key(int code) {
 }
 
 void run_command(Terminal& terminal, const Options& options) {
-  terminal.defer_termination(options.defer);
-  const int status = terminal.run_program("/bin/sh", {"sh", "-c", options.command});
-  report("ran %d", status);
-  if (options.defer) {
-    terminal.defer_termination(false);
-    terminal.honour_pending_termination();
-    report("honoured");
+  int status = 0;
+  try {
+    status = terminal.run_program("/bin/sh", {"sh", "-c", options.command});
+  } catch (const tavelin::Ending&) {
+    report("ran into an ending");
+    throw;
   }
+  report("ran %d", status);
 }
 
 int next_key(const Options& options) {
