@@ -17,9 +17,9 @@
 #include "screen/ending.h"
 #include "screen_image.h"
 #include "terminal/charset.h"
-#include "terminal/signals.h"
-#include "terminal/terminal.h"
 #include "terminal/visible_text.h"
+#include "tty/signals.h"
+#include "tty/terminal.h"
 
 namespace {
 

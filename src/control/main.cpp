@@ -9,8 +9,8 @@
 #include "screen/conio.h"
 #include "screen/ending.h"
 #include "terminal/charset.h"
-#include "terminal/signals.h"
-#include "terminal/terminal.h"
+#include "tty/signals.h"
+#include "tty/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace tavelin;

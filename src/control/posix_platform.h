@@ -3,8 +3,8 @@
 #pragma once
 
 #include "control/platform.h"
-#include "control/posix_services.h"
-#include "terminal/terminal.h"
+#include "system/posix_services.h"
+#include "tty/terminal.h"
 
 namespace tavelin {
 

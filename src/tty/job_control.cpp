@@ -1,4 +1,4 @@
-#include "terminal/job_control.h"
+#include "tty/job_control.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "terminal/size_notice.h"
+#include "tty/size_notice.h"
 
 #include "terminal/presenter.h"
 

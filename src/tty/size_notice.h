@@ -5,7 +5,7 @@
 #pragma once
 
 #include "terminal/term_size.h"
-#include "terminal/tty_reader.h"
+#include "tty/tty_reader.h"
 
 namespace tavelin {
 

@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "tty/terminal.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -12,11 +12,12 @@
 
 #include "screen/ending.h"
 #include "system/clock.h"
-#include "terminal/job_control.h"
-#include "terminal/restore.h"
-#include "terminal/size_notice.h"
-#include "terminal/terminfo.h"
+#include "terminal/palette.h"
 #include "terminal/window_size.h"
+#include "tty/job_control.h"
+#include "tty/restore.h"
+#include "tty/size_notice.h"
+#include "tty/terminfo.h"
 
 namespace tavelin {
 namespace {

@@ -21,19 +21,15 @@
 #include "system/speaker.h"
 #include "terminal/capabilities.h"
 #include "terminal/charset.h"
-#include "terminal/child_runner.h"
-#include "terminal/no_terminal.h"
-#include "terminal/signals.h"
 #include "terminal/term_size.h"
-#include "terminal/tty.h"
-#include "terminal/tty_reader.h"
-#include "terminal/tty_writer.h"
+#include "tty/child_runner.h"
+#include "tty/no_terminal.h"
+#include "tty/signals.h"
+#include "tty/tty.h"
+#include "tty/tty_reader.h"
+#include "tty/tty_writer.h"
 
 namespace tavelin {
-
-// The environment variable that keeps the terminal's own palette (its value
-// "terminal"); the command line's --colours sets it, so companions follow.
-inline constexpr const char* kColoursVariable = "TAVELIN_COLOURS";
 
 // How the terminal at hand is driven: what it can do and the character set
 // it speaks.

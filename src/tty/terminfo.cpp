@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/posix_services.h"
 #include "control_fixture.h"
 #include "screen/ending.h"
 #include "screen_text.h"
+#include "system/posix_services.h"
 
 namespace tavelin {
 namespace {

@@ -25,8 +25,8 @@
 #include "screen/ending.h"
 #include "screen/kit.h"
 #include "terminal/keys.h"
-#include "terminal/signals.h"
-#include "terminal/terminal.h"
+#include "tty/signals.h"
+#include "tty/terminal.h"
 
 namespace {
 

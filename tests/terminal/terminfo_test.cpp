@@ -2,7 +2,7 @@
 // records of real entries (from the machine's terminfo, which every Debian
 // system carries for these), the fallbacks for names it lacks, the refusals,
 // and the character set a locale name stands for.
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
