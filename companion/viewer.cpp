@@ -58,7 +58,7 @@ void consume_key(tavelin::Devices& keyboard) {
 }
 
 void show(const tavelin::Cells& cells) {
-  tavelin::konsol().load(cells);
+  tavelin::console().load(cells);
   // Bottom-right: the one cell that the screens leave blank for it.
   tavelin::gotoxy(tavelin::kColumns, tavelin::kRows);
 }
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // feed here would scroll the picture before it takes over), and reads on
     // from the end of the key this one takes.
     terminal = tavelin::Terminal::open(
-        tavelin::konsol(), {.cursor_below_at_end = false, .hand_over_at_key_boundary = true});
+        tavelin::console(), {.cursor_below_at_end = false, .hand_over_at_key_boundary = true});
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
         tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),

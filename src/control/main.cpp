@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   if (const auto status = serve_command_line(argc, argv)) return *status;
   std::unique_ptr<Terminal> terminal;
   try {
-    terminal = Terminal::open(konsol());
+    terminal = Terminal::open(console());
   } catch (const NoTerminal& e) {
     // Before any companion runs and before anything reaches the terminal.
     const std::string message = encode_text(e.what(), locale_charset());

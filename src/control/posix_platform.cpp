@@ -13,7 +13,7 @@ namespace tavelin {
 // in the colours already there; redirected, it goes to the target as it is.
 void PosixPlatform::printf(std::string_view text) {
   if (::isatty(STDOUT_FILENO)) {
-    konsol().write_keeping_colours(to_cells(text));
+    console().write_keeping_colours(to_cells(text));
   } else {
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

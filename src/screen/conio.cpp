@@ -11,7 +11,7 @@ Devices* installed = nullptr;
 constexpr int kBreakKey = 3;  // Ctrl-C
 }  // namespace
 
-Console& konsol() {
+Console& console() {
   static Console console;
   return console;
 }

@@ -12,29 +12,29 @@
 namespace tavelin {
 
 // The global console model every screen draws on.
-Console& konsol();
+Console& console();
 // The devices the key, sound and clock operations use; set before the first
 // of them is called.
 void set_devices(Devices* devices);
 Devices& devices();
 
 inline void clrscr() {
-  konsol().clrscr();
+  console().clrscr();
 }
 inline void textbackground(int n) {
-  konsol().textbackground(n);
+  console().textbackground(n);
 }
 inline void textcolor(int n) {
-  konsol().textcolor(n);
+  console().textcolor(n);
 }
 inline void gotoxy(int x, int y) {
-  konsol().gotoxy(x, y);
+  console().gotoxy(x, y);
 }
 
 // Expands the format and writes it at the cursor in the current colour pair.
 template <typename... Args>
 void cprintf(std::string_view format, const Args&... args) {
-  konsol().write(format_cells(format, {FormatArg(args)...}));
+  console().write(format_cells(format, {FormatArg(args)...}));
 }
 
 int getch();

@@ -31,7 +31,7 @@ class FakePlatform : public Platform {
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override {
     if (stdout_is_console) {
-      konsol().write_keeping_colours(to_cells(text));
+      console().write_keeping_colours(to_cells(text));
     } else {
       redirected += text;
     }

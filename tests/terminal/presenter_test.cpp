@@ -84,7 +84,7 @@ void expect_shows(const VtermScreen& term, const Console& console) {
 class FixedDrawing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FixedDrawing, TerminalShowsEachStep) {
-  Console& c = konsol();
+  Console& c = console();
   Screen screen(80, 25, GetParam() ? xterm_with_colour_erase() : xterm_capabilities());
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"clear in white on cyan",

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const Options options = parse(argc, argv);
   std::unique_ptr<Terminal> terminal;
   try {
-    terminal = Terminal::open(tavelin::konsol());
+    terminal = Terminal::open(tavelin::console());
   } catch (const tavelin::NoTerminal& error) {
     std::fprintf(stderr, "terminal_probe: %s\n", error.what());
     return 3;
