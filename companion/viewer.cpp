@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   try {
     show(*cells);
     terminal->flush();
-    tavelin::tus_bekle(kShowFor);
+    tavelin::wait_for_key(kShowFor);
     terminal->read_to_key_boundary();
     consume_key(*terminal);
   } catch (const tavelin::Ending& ending) {

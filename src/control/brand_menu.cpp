@@ -48,7 +48,7 @@ struct Menu {
     for (;;) {
       saat();
       if (kbhit()) return;
-      tus_bekle(devices().until_next_second());
+      wait_for_key(devices().until_next_second());
     }
   }
 

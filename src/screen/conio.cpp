@@ -37,7 +37,7 @@ int kbhit() {
   return 1;
 }
 
-void tus_bekle(std::chrono::milliseconds timeout) {
+void wait_for_key(std::chrono::milliseconds timeout) {
   devices().wait_for_key(timeout);
 }
 

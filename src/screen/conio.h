@@ -43,7 +43,7 @@ int getch();
 // Ending::by_signal(SIGINT) (screen/ending.h) up to main.
 int kbhit();
 // Waits until a key is waiting or the time is up; the clock poll's pause.
-void tus_bekle(std::chrono::milliseconds timeout);
+void wait_for_key(std::chrono::milliseconds timeout);
 
 void sound(unsigned hz);
 void nosound();

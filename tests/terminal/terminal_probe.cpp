@@ -86,7 +86,7 @@ void run_command(Terminal& terminal, const Options& options) {
 
 int next_key(const Options& options) {
   if (!options.poll) return tavelin::getch();
-  while (!tavelin::kbhit()) tavelin::tus_bekle(std::chrono::milliseconds(50));
+  while (!tavelin::kbhit()) tavelin::wait_for_key(std::chrono::milliseconds(50));
   return tavelin::getch();
 }
 
