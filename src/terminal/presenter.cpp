@@ -26,53 +26,6 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 
-// The shapes of code page 857 that the line-drawing set has, double lines as
-// single ones (the set has no double lines), and the half blocks as the
-// scan lines along their edge.
-struct LineShape {
-  std::uint8_t code;
-  char LineDrawing::*shown;
-};
-constexpr LineShape kLineShapes[] = {
-    {0xC4, &LineDrawing::horizontal},         // ─
-    {0xCD, &LineDrawing::horizontal},         // ═
-    {0xB3, &LineDrawing::vertical},           // │
-    {0xBA, &LineDrawing::vertical},           // ║
-    {0xDA, &LineDrawing::top_left},           // ┌
-    {0xC9, &LineDrawing::top_left},           // ╔
-    {0xBF, &LineDrawing::top_right},          // ┐
-    {0xBB, &LineDrawing::top_right},          // ╗
-    {0xC0, &LineDrawing::bottom_left},        // └
-    {0xC8, &LineDrawing::bottom_left},        // ╚
-    {0xD9, &LineDrawing::bottom_right},       // ┘
-    {0xBC, &LineDrawing::bottom_right},       // ╝
-    {0xC3, &LineDrawing::left_tee},           // ├
-    {0xCC, &LineDrawing::left_tee},           // ╠
-    {0xB4, &LineDrawing::right_tee},          // ┤
-    {0xB9, &LineDrawing::right_tee},          // ╣
-    {0xC1, &LineDrawing::bottom_tee},         // ┴
-    {0xCA, &LineDrawing::bottom_tee},         // ╩
-    {0xC2, &LineDrawing::top_tee},            // ┬
-    {0xCB, &LineDrawing::top_tee},            // ╦
-    {0xC5, &LineDrawing::cross},              // ┼
-    {0xCE, &LineDrawing::cross},              // ╬
-    {kFullBlock, &LineDrawing::block},        // █
-    {kUpperHalf, &LineDrawing::top_line},     // ▀
-    {kLowerHalf, &LineDrawing::bottom_line},  // ▄
-    {0xB0, &LineDrawing::shade},              // ░
-    {0xB1, &LineDrawing::shade},              // ▒
-    {0xB2, &LineDrawing::shade},              // ▓
-};
-
-// The byte the line-drawing set shows for `code`; 0 when `code` is none of
-// its shapes or the set lacks it.
-char line_byte(const LineDrawing& lines, std::uint8_t code) {
-  for (const LineShape& shape : kLineShapes) {
-    if (shape.code == code) return lines.*shape.shown;
-  }
-  return 0;
-}
-
 // Blocks and shades, which a set of the terminal's own draws better than
 // the line-drawing set's outlines.
 constexpr bool block_shape(std::uint8_t code) {
@@ -471,7 +424,7 @@ void Presenter::append_cell(std::string& out, const Cell& cell) {
 // Where the terminal's set is not UTF-8: a shape from the line-drawing set,
 // unless the set has a block of its own for it.
 bool Presenter::from_line_set(std::uint8_t code) const {
-  if (line_byte(caps_.lines, code) == 0 || caps_.lines.enter.empty()) return false;
+  if (caps_.lines.shown_for(code) == 0 || caps_.lines.enter.empty()) return false;
   return !block_shape(code) || charset_.byte_of_code[code] == 0;
 }
 
@@ -495,7 +448,7 @@ void Presenter::append_in_set(std::string& out, std::uint8_t code) {
 
 void Presenter::append_line_character(std::string& out, std::uint8_t code) {
   switch_line_set(out, LineSet::on);
-  out += line_byte(caps_.lines, code);
+  out += caps_.lines.shown_for(code);
 }
 
 void Presenter::switch_line_set(std::string& out, LineSet want) {
@@ -585,7 +538,8 @@ bool Presenter::narrow(std::uint8_t code) const {
 
 bool Presenter::block_as_reverse_space(std::uint8_t code) const {
   return !charset_.utf8 && code == kFullBlock &&
-         (caps_.lines.block == 0 || caps_.lines.enter.empty()) && !caps_.reverse.empty();
+         (caps_.lines.shown_for(kFullBlock) == 0 || caps_.lines.enter.empty()) &&
+         !caps_.reverse.empty();
 }
 
 Presenter::Place Presenter::place_of(int x, int y) const {
