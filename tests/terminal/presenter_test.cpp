@@ -580,7 +580,7 @@ Capabilities linux_capabilities() {
   Capabilities caps = xterm_capabilities();
   caps.colours = ColourSupport::eight;
   for (int i = 8; i < 16; ++i) caps.foreground[i].clear();
-  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', '0'};
+  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", {'q', 'x', 'l', 'k', 'm', 'j', '0'}};
   return caps;
 }
 
