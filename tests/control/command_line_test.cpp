@@ -167,6 +167,13 @@ TEST(CommandLine, ArgumentListsGiveTheirStatusAndStreams) {
       {{"--colours=pc", "--list"}, 0, Stream::catalogue, Stream::none},
       {{"--colours=rainbow"}, 2, Stream::none, Stream::usage},
       {{"--colours"}, 2, Stream::none, Stream::usage},
+      // The other spellings users type are the same option.
+      {{"--colors=terminal"}, 1, Stream::none, Stream::something},
+      {{"--color=pc", "--list"}, 0, Stream::catalogue, Stream::none},
+      {{"--colors=pc", "--list"}, 0, Stream::catalogue, Stream::none},
+      {{"--col=pc", "--list"}, 0, Stream::catalogue, Stream::none},  // still one option
+      {{"--color=rainbow"}, 2, Stream::none, Stream::usage},
+      {{"--colors"}, 2, Stream::none, Stream::usage},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -197,6 +204,30 @@ TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
   // A Turkish single-byte locale, named even where it is not installed.
   const Outcome latin5 = run_program({"--list"}, {"LC_ALL=tr_TR.ISO-8859-9"});
   EXPECT_NE(latin5.out.find("\tTERRA CT (Kapal\xfd)\t"), std::string::npos);
+}
+
+// What the user typed comes back in the usage error as the locale's set
+// writes it: latin-5 letters as letters, only control bytes written out.
+TEST(CommandLine, TypedTextIsEchoedInTheLocalesCharset) {
+  const struct {
+    const char* what;
+    std::string locale;
+    std::string typed;
+    std::string echoed;
+  } cases[] = {
+      {"a dotted capital I in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--l\xddst", "'--l\xddst'"},
+      {"the Turkish letters of latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--\xfe\xf0\xfd\xe7",
+       "'--\xfe\xf0\xfd\xe7'"},
+      {"a C1 control in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--a\x9b", "'--a\\233'"},
+      {"ESC in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--a\x1b", "'--a^['"},
+      {"the same letter in UTF-8", "LC_ALL=C.UTF-8", "--l\xc4\xb0st", "'--l\xc4\xb0st'"},
+      {"a latin-5 byte in UTF-8", "LC_ALL=C.UTF-8", "--l\xddst", "'--l\\335st'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = run_program({c.typed}, {c.locale});
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.echoed), std::string::npos) << c.what << ":\n" << run.err;
+  }
 }
 
 // The locale tr_TR.UTF-8, made once with localedef into a directory of the
