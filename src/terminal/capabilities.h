@@ -60,8 +60,6 @@ struct LineDrawing {
   char bottom_tee = 0;   // v ┴
   char top_tee = 0;      // w ┬
   char cross = 0;        // n ┼
-  char top_line = 0;     // o, scan line 1: the outline of an upper half block ▀
-  char bottom_line = 0;  // s, scan line 9: the outline of a lower half block ▄
   char shade = 0;        // a, the checkerboard: the shades ░ ▒ ▓
 };
 
