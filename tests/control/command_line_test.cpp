@@ -274,7 +274,7 @@ const Texts kTurkishTexts = {
     {"Kullanım: tavelin [", "\nSeçenekler:\n", "\nTuşlar:\n", "\nDosyalar:\n", "\nÇıkış durumu:\n"},
     "\nLisans: MIT (Expat)\n",
     "tavelin: tanınmayan seçenek '--bogus'\nKullanım: tavelin [",
-    "tavelin: uçbirim yok: tavelin'i tam ekran bir uçbirimde çalıştırın (ssh ile: ssh -t)\n"};
+    "tavelin: uçbirim yok: tavelin'i tam ekran bir uçbirimde çalıştırın (ssh üzerinden: ssh -t)\n"};
 
 bool holds_text(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
