@@ -276,8 +276,8 @@ std::optional<int> serve_command_line(int argc, char** argv) {
         break;
       case kColoursOption:
         if (!choose_colours(optarg)) {
-          return usage_error(fill_in(translate("--colours takes pc or terminal, not '%s'"),
-                                     {typed(optarg)}));
+          return usage_error(
+              fill_in(translate("--colours takes pc or terminal, not '%s'"), {typed(optarg)}));
         }
         break;
       default:
@@ -285,8 +285,7 @@ std::optional<int> serve_command_line(int argc, char** argv) {
     }
   }
   if (optind < argc) {
-    return usage_error(
-        fill_in(translate("unexpected argument '%s'"), {typed(argv[optind])}));
+    return usage_error(fill_in(translate("unexpected argument '%s'"), {typed(argv[optind])}));
   }
   if (!list) return std::nullopt;  // only "--": the program as without arguments
   return send_out(catalogue_listing(locale_charset()));

@@ -34,32 +34,32 @@ struct LineShape {
   char LineDrawing::*shown;
 };
 constexpr LineShape kLineShapes[] = {
-    {0xC4, &LineDrawing::horizontal},         // ─
-    {0xCD, &LineDrawing::horizontal},         // ═
-    {0xB3, &LineDrawing::vertical},           // │
-    {0xBA, &LineDrawing::vertical},           // ║
-    {0xDA, &LineDrawing::top_left},           // ┌
-    {0xC9, &LineDrawing::top_left},           // ╔
-    {0xBF, &LineDrawing::top_right},          // ┐
-    {0xBB, &LineDrawing::top_right},          // ╗
-    {0xC0, &LineDrawing::bottom_left},        // └
-    {0xC8, &LineDrawing::bottom_left},        // ╚
-    {0xD9, &LineDrawing::bottom_right},       // ┘
-    {0xBC, &LineDrawing::bottom_right},       // ╝
-    {0xC3, &LineDrawing::left_tee},           // ├
-    {0xCC, &LineDrawing::left_tee},           // ╠
-    {0xB4, &LineDrawing::right_tee},          // ┤
-    {0xB9, &LineDrawing::right_tee},          // ╣
-    {0xC1, &LineDrawing::bottom_tee},         // ┴
-    {0xCA, &LineDrawing::bottom_tee},         // ╩
-    {0xC2, &LineDrawing::top_tee},            // ┬
-    {0xCB, &LineDrawing::top_tee},            // ╦
-    {0xC5, &LineDrawing::cross},              // ┼
-    {0xCE, &LineDrawing::cross},              // ╬
-    {kFullBlock, &LineDrawing::block},        // █
-    {0xB0, &LineDrawing::shade},              // ░
-    {0xB1, &LineDrawing::shade},              // ▒
-    {0xB2, &LineDrawing::shade},              // ▓
+    {0xC4, &LineDrawing::horizontal},    // ─
+    {0xCD, &LineDrawing::horizontal},    // ═
+    {0xB3, &LineDrawing::vertical},      // │
+    {0xBA, &LineDrawing::vertical},      // ║
+    {0xDA, &LineDrawing::top_left},      // ┌
+    {0xC9, &LineDrawing::top_left},      // ╔
+    {0xBF, &LineDrawing::top_right},     // ┐
+    {0xBB, &LineDrawing::top_right},     // ╗
+    {0xC0, &LineDrawing::bottom_left},   // └
+    {0xC8, &LineDrawing::bottom_left},   // ╚
+    {0xD9, &LineDrawing::bottom_right},  // ┘
+    {0xBC, &LineDrawing::bottom_right},  // ╝
+    {0xC3, &LineDrawing::left_tee},      // ├
+    {0xCC, &LineDrawing::left_tee},      // ╠
+    {0xB4, &LineDrawing::right_tee},     // ┤
+    {0xB9, &LineDrawing::right_tee},     // ╣
+    {0xC1, &LineDrawing::bottom_tee},    // ┴
+    {0xCA, &LineDrawing::bottom_tee},    // ╩
+    {0xC2, &LineDrawing::top_tee},       // ┬
+    {0xCB, &LineDrawing::top_tee},       // ╦
+    {0xC5, &LineDrawing::cross},         // ┼
+    {0xCE, &LineDrawing::cross},         // ╬
+    {kFullBlock, &LineDrawing::block},   // █
+    {0xB0, &LineDrawing::shade},         // ░
+    {0xB1, &LineDrawing::shade},         // ▒
+    {0xB2, &LineDrawing::shade},         // ▓
 };
 
 // The byte the line-drawing set shows for `code`; 0 when `code` is none of

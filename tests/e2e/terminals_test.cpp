@@ -82,6 +82,7 @@ constexpr Through kThrough[] = {
     {U'Ö', U'Ö', U'O'},
     {U'ü', U'ü', U'u'},
     {U'Ü', U'Ü', U'U'},
+    // Frames from the line-drawing set, double lines as single ones.
     {U'═', U'─', U'─'},
     {U'║', U'│', U'│'},
     {U'╔', U'┌', U'┌'},

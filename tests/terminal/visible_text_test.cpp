@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/charset.h"
-
 #include <string>
+
+#include "terminal/charset.h"
 
 namespace tavelin {
 namespace {
@@ -49,8 +49,9 @@ TEST(VisibleText, ASingleByteSetKeepsItsLettersAndWritesOutItsControls) {
       {"the Turkish letters of latin-5", latin5, "--l\xddst \xfe\xf0\xfd\xe7\xd6\xfc",
        "--lİst şğıçÖü"},
       {"a no-break space", latin5, "a\xa0", "a\u00a0"},
-      {"CSI as a C1 byte", latin5, "a\x9b"
-                                   "31m",
+      {"CSI as a C1 byte", latin5,
+       "a\x9b"
+       "31m",
        "a\\23331m"},
       {"ESC and DEL", latin5, "\x1b[\x7f", "^[[^?"},
       {"a UTF-8 letter read as latin-5", latin5, "\xc4\xb0", "Ä°"},
