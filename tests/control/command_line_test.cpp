@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -42,8 +43,9 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Waits at most 10 s for the child; kills it when it takes longer.
-int bounded_wait(pid_t pid) {
+// Waits at most 10 s for the child and gives its wait status; kills it
+// when it takes longer, and gives -1.
+int bounded_wait_status(pid_t pid) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -54,7 +56,13 @@ int bounded_wait(pid_t pid) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
+}
+
+// The child's exit status, or -1 when it did not exit normally in time.
+int bounded_wait(pid_t pid) {
+  const int status = bounded_wait_status(pid);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 using Environment = std::vector<std::string>;
@@ -193,6 +201,51 @@ TEST(CommandLine, AWriteErrorIsReportedWithStatusOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(starts_with(run.err, "tavelin: write error")) << run.err;
   }
+}
+
+// `tavelin --list` with its output on a pipe whose reader has gone, run by
+// sh after `prelude`: its wait status, and what it said on standard error.
+std::pair<int, std::string> listed_to_a_gone_reader(const std::string& prelude) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {-1, ""};
+  ::close(pipe_ends[0]);  // no reader anywhere, from the start
+  const std::string err_file =
+      ::testing::TempDir() + "/tavelin_cl_pipe_" + std::to_string(getpid()) + ".err";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&files, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string script = prelude + " exec \"$0\" --list";
+  std::vector<std::string> words = {"sh", "-c", script, TAVELIN_PROGRAM};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string locale = "LC_ALL=C.UTF-8";
+  char* envp[] = {locale.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/bin/sh", &files, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&files);
+  ::close(pipe_ends[1]);
+  if (spawned != 0) return {-1, ""};
+  const int status = bounded_wait_status(pid);
+  std::string err = slurp(err_file);
+  std::remove(err_file.c_str());
+  return {status, err};
+}
+
+// A reader that went away before the listing was written ends the program
+// by SIGPIPE, as `ls | head` ends ls; where SIGPIPE is ignored, the write
+// fails and says so with status 1.
+TEST(CommandLine, AReaderThatWentAwayIsSigpipeOrAWriteError) {
+  const auto [status, err] = listed_to_a_gone_reader("");
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  EXPECT_EQ(err, "");
+  const auto [ignored_status, ignored_err] = listed_to_a_gone_reader("trap '' PIPE;");
+  ASSERT_NE(ignored_status, -1);
+  EXPECT_TRUE(WIFEXITED(ignored_status) && WEXITSTATUS(ignored_status) == 1)
+      << "wait status " << ignored_status;
+  EXPECT_TRUE(starts_with(ignored_err, "tavelin: write error: ")) << ignored_err;
 }
 
 TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
