@@ -218,6 +218,7 @@ std::pair<int, std::string> listed_to_a_gone_reader(const std::string& prelude) 
   const std::string script = prelude + " exec \"$0\" --list";
   std::vector<std::string> words = {"sh", "-c", script, TAVELIN_PROGRAM};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   std::string locale = "LC_ALL=C.UTF-8";
