@@ -41,8 +41,6 @@ LineDrawing dec_line_drawing(std::string enter, std::string leave, std::string e
   lines.bottom_tee = 'v';
   lines.top_tee = 'w';
   lines.cross = 'n';
-  lines.top_line = 'o';
-  lines.bottom_line = 's';
   lines.shade = 'a';
   return lines;  // no block: xterm's and the VT100's sets have none
 }

@@ -55,14 +55,12 @@ struct LineDrawing {
   char bottom_right = 0;  // j ┘
   char block = 0;         // 0 █
   // The rest of code page 857's shapes.
-  char left_tee = 0;     // t ├
-  char right_tee = 0;    // u ┤
-  char bottom_tee = 0;   // v ┴
-  char top_tee = 0;      // w ┬
-  char cross = 0;        // n ┼
-  char top_line = 0;     // o, scan line 1: the outline of an upper half block ▀
-  char bottom_line = 0;  // s, scan line 9: the outline of a lower half block ▄
-  char shade = 0;        // a, the checkerboard: the shades ░ ▒ ▓
+  char left_tee = 0;    // t ├
+  char right_tee = 0;   // u ┤
+  char bottom_tee = 0;  // v ┴
+  char top_tee = 0;     // w ┬
+  char cross = 0;       // n ┼
+  char shade = 0;       // a, the checkerboard: the shades ░ ▒ ▓
 };
 
 // Erasing in the current background colour (the entry's bce): a stretch of

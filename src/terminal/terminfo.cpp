@@ -167,12 +167,6 @@ LineDrawing line_drawing() {
       case 'n':
         lines.cross = shown;
         break;
-      case 'o':
-        lines.top_line = shown;
-        break;
-      case 's':
-        lines.bottom_line = shown;
-        break;
       case 'a':
         lines.shade = shown;
         break;
