@@ -37,7 +37,7 @@ void say(const std::string& line) {
 std::string program_name(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return "tav2.dat";
   const char* slash = std::strrchr(argv0, '/');
-  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0);
+  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0, tavelin::locale_charset());
 }
 
 std::optional<tavelin::Cells> load(const std::string& name, const std::string& path) {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
         tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
-                         {tavelin::visible_text(argv[1]), e.what()});
+                         {tavelin::visible_text(argv[1], tavelin::locale_charset()), e.what()});
     say(name + ": " + tavelin::encode_text(message, tavelin::locale_charset()));
     return 1;
   }

@@ -49,9 +49,10 @@ struct LineShape {
 };
 
 // Every shape the screens draw with it: double lines as single ones (the set
-// has no double lines), the half blocks as the scan lines along their edge,
-// the shades as the checkerboard.
-inline constexpr std::array<LineShape, 15> kLineShapes = {{
+// has no double lines), the shades as the checkerboard. Its scan lines are
+// no half blocks: a hairline at a cell's edge breaks a picture's outline
+// apart.
+inline constexpr std::array<LineShape, 13> kLineShapes = {{
     {'q', {0xC4, 0xCD}},        // ─ ═
     {'x', {0xB3, 0xBA}},        // │ ║
     {'l', {0xDA, 0xC9}},        // ┌ ╔
@@ -64,8 +65,6 @@ inline constexpr std::array<LineShape, 15> kLineShapes = {{
     {'v', {0xC1, 0xCA}},        // ┴ ╩
     {'w', {0xC2, 0xCB}},        // ┬ ╦
     {'n', {0xC5, 0xCE}},        // ┼ ╬
-    {'o', {0xDF}},              // ▀ scan line 1
-    {'s', {0xDC}},              // ▄ scan line 9
     {'a', {0xB0, 0xB1, 0xB2}},  // ░ ▒ ▓
 }};
 

@@ -26,10 +26,15 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 
-// Blocks and shades, which a set of the terminal's own draws better than
-// the line-drawing set's outlines.
-constexpr bool block_shape(std::uint8_t code) {
-  return code == kUpperHalf || code == kLowerHalf || (code >= 0xB0 && code <= 0xB2);
+// Shades, which a set of the terminal's own draws better than the
+// line-drawing set's checkerboard.
+constexpr bool shade(std::uint8_t code) {
+  return code >= 0xB0 && code <= 0xB2;
+}
+
+// The blocks: the full one and the halves, all ink in their text colour.
+constexpr bool block(std::uint8_t code) {
+  return code == kFullBlock || code == kUpperHalf || code == kLowerHalf;
 }
 
 // Codes that every terminal draws one cell wide, so the cursor's column after
@@ -417,33 +422,15 @@ void Presenter::append_cell(std::string& out, const Cell& cell) {
     append_line_character(out, cell.code);
   } else {
     switch_line_set(out, LineSet::off);
-    append_in_set(out, cell.code);
+    append_code(out, cell.code, charset_);
   }
 }
 
 // Where the terminal's set is not UTF-8: a shape from the line-drawing set,
-// unless the set has a block of its own for it.
+// unless the set has a shade of its own for it.
 bool Presenter::from_line_set(std::uint8_t code) const {
   if (caps_.lines.shown_for(code) == 0 || caps_.lines.enter.empty()) return false;
-  return !block_shape(code) || charset_.byte_of_code[code] == 0;
-}
-
-// A character in the single-byte set: its own byte, else for a half block
-// a sign along the same edge (an overline where the set has one, quotes,
-// an underscore), else a plain Latin stand-in.
-void Presenter::append_in_set(std::string& out, std::uint8_t code) {
-  if (charset_.byte_of_code[code] == 0 && (code == kUpperHalf || code == kLowerHalf)) {
-    const int macron = unicode_to_cp857(U'\u00AF');
-    const std::uint8_t overline =
-        macron > 0 ? charset_.byte_of_code[static_cast<std::size_t>(macron)] : 0;
-    if (code == kLowerHalf) {
-      out += '_';
-    } else {
-      out += overline != 0 ? static_cast<char>(overline) : '"';
-    }
-    return;
-  }
-  append_code(out, code, charset_);
+  return !shade(code) || charset_.byte_of_code[code] == 0;
 }
 
 void Presenter::append_line_character(std::string& out, std::uint8_t code) {
@@ -536,9 +523,12 @@ bool Presenter::narrow(std::uint8_t code) const {
   return !charset_.utf8 || narrow_everywhere(code);
 }
 
+// A block the set lacks is a whole cell of ink: a half block too, so that a
+// picture keeps its outline at the resolution of cells. Never the
+// line-drawing set's block: behind a converter (luit) some terminals show
+// its byte as the letter it is, '0' for kitty's.
 bool Presenter::block_as_reverse_space(std::uint8_t code) const {
-  return !charset_.utf8 && code == kFullBlock &&
-         (caps_.lines.shown_for(kFullBlock) == 0 || caps_.lines.enter.empty()) &&
+  return !charset_.utf8 && block(code) && charset_.byte_of_code[code] == 0 &&
          !caps_.reverse.empty();
 }
 
