@@ -13,7 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "messages/messages.h"
-#include "terminal/terminal.h"
+#include "terminal/palette.h"
 #include "terminal/visible_text.h"
 
 #ifndef TAVELIN_VERSION

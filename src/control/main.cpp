@@ -9,15 +9,15 @@
 #include "screen/conio.h"
 #include "screen/ending.h"
 #include "terminal/charset.h"
-#include "terminal/signals.h"
-#include "terminal/terminal.h"
+#include "tty/signals.h"
+#include "tty/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace tavelin;
   if (const auto status = serve_command_line(argc, argv)) return *status;
   std::unique_ptr<Terminal> terminal;
   try {
-    terminal = Terminal::open(konsol());
+    terminal = Terminal::open(console());
   } catch (const NoTerminal& e) {
     // Before any companion runs and before anything reaches the terminal.
     const std::string message = encode_text(e.what(), locale_charset());

@@ -26,51 +26,6 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 
-// The shapes of code page 857 that the line-drawing set has, double lines as
-// single ones (the set has no double lines). Its scan lines are no half
-// blocks: a hairline at a cell's edge breaks a picture's outline apart.
-struct LineShape {
-  std::uint8_t code;
-  char LineDrawing::*shown;
-};
-constexpr LineShape kLineShapes[] = {
-    {0xC4, &LineDrawing::horizontal},    // ─
-    {0xCD, &LineDrawing::horizontal},    // ═
-    {0xB3, &LineDrawing::vertical},      // │
-    {0xBA, &LineDrawing::vertical},      // ║
-    {0xDA, &LineDrawing::top_left},      // ┌
-    {0xC9, &LineDrawing::top_left},      // ╔
-    {0xBF, &LineDrawing::top_right},     // ┐
-    {0xBB, &LineDrawing::top_right},     // ╗
-    {0xC0, &LineDrawing::bottom_left},   // └
-    {0xC8, &LineDrawing::bottom_left},   // ╚
-    {0xD9, &LineDrawing::bottom_right},  // ┘
-    {0xBC, &LineDrawing::bottom_right},  // ╝
-    {0xC3, &LineDrawing::left_tee},      // ├
-    {0xCC, &LineDrawing::left_tee},      // ╠
-    {0xB4, &LineDrawing::right_tee},     // ┤
-    {0xB9, &LineDrawing::right_tee},     // ╣
-    {0xC1, &LineDrawing::bottom_tee},    // ┴
-    {0xCA, &LineDrawing::bottom_tee},    // ╩
-    {0xC2, &LineDrawing::top_tee},       // ┬
-    {0xCB, &LineDrawing::top_tee},       // ╦
-    {0xC5, &LineDrawing::cross},         // ┼
-    {0xCE, &LineDrawing::cross},         // ╬
-    {kFullBlock, &LineDrawing::block},   // █
-    {0xB0, &LineDrawing::shade},         // ░
-    {0xB1, &LineDrawing::shade},         // ▒
-    {0xB2, &LineDrawing::shade},         // ▓
-};
-
-// The byte the line-drawing set shows for `code`; 0 when `code` is none of
-// its shapes or the set lacks it.
-char line_byte(const LineDrawing& lines, std::uint8_t code) {
-  for (const LineShape& shape : kLineShapes) {
-    if (shape.code == code) return lines.*shape.shown;
-  }
-  return 0;
-}
-
 // Shades, which a set of the terminal's own draws better than the
 // line-drawing set's checkerboard.
 constexpr bool shade(std::uint8_t code) {
@@ -474,13 +429,13 @@ void Presenter::append_cell(std::string& out, const Cell& cell) {
 // Where the terminal's set is not UTF-8: a shape from the line-drawing set,
 // unless the set has a shade of its own for it.
 bool Presenter::from_line_set(std::uint8_t code) const {
-  if (line_byte(caps_.lines, code) == 0 || caps_.lines.enter.empty()) return false;
+  if (caps_.lines.shown_for(code) == 0 || caps_.lines.enter.empty()) return false;
   return !shade(code) || charset_.byte_of_code[code] == 0;
 }
 
 void Presenter::append_line_character(std::string& out, std::uint8_t code) {
   switch_line_set(out, LineSet::on);
-  out += line_byte(caps_.lines, code);
+  out += caps_.lines.shown_for(code);
 }
 
 void Presenter::switch_line_set(std::string& out, LineSet want) {

@@ -45,8 +45,7 @@ namespace {
 }
 
 TEST(Resize, NoticeWhenTooSmallThenTheScreenWholeAndCentred) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(std::string(keys::kRight) + std::string(keys::kDown));
   ASSERT_TRUE(tavelin.await_menu({2, 2}));

@@ -37,8 +37,7 @@ constexpr int kMostResizes = 400;
 class EndedWhileTheTerminalIsStalled : public ::testing::TestWithParam<Stalled> {};
 
 TEST_P(EndedWhileTheTerminalIsStalled, EndsAtOnceAndGivesTheModesBack) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   ASSERT_TRUE(stall(tavelin.pty()));
 

@@ -84,7 +84,7 @@ void expect_shows(const VtermScreen& term, const Console& console) {
 class FixedDrawing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FixedDrawing, TerminalShowsEachStep) {
-  Console& c = konsol();
+  Console& c = console();
   Screen screen(80, 25, GetParam() ? xterm_with_colour_erase() : xterm_capabilities());
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"clear in white on cyan",
@@ -580,7 +580,7 @@ Capabilities linux_capabilities() {
   Capabilities caps = xterm_capabilities();
   caps.colours = ColourSupport::eight;
   for (int i = 8; i < 16; ++i) caps.foreground[i].clear();
-  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', '0'};
+  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", {'q', 'x', 'l', 'k', 'm', 'j', '0'}};
   return caps;
 }
 
