@@ -335,10 +335,13 @@ TEST(TerminalDatabase, FamilyFallbacksInOrder) {
 }
 
 TEST(LocaleCharset, NamesThatSayUtf8) {
-  for (const char* name : {"tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "de_DE.Utf-8@euro"}) {
+  // A bare codeset is what macOS Terminal sends as LC_CTYPE.
+  for (const char* name : {"tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "de_DE.Utf-8@euro", "UTF-8",
+                           "utf8", "xx_YY.UTF-8@mod", "UTF8"}) {
     EXPECT_TRUE(names_utf8(name)) << name;
   }
-  for (const char* name : {"C", "POSIX", "tr_TR.ISO-8859-9", "tr_TR", "", "UTF-8"}) {
+  for (const char* name :
+       {"C", "POSIX", "tr_TR.ISO-8859-9", "tr_TR", "", "UTF-16", "tr_TR.ISO-8859-9@euro"}) {
     EXPECT_FALSE(names_utf8(name)) << name;
   }
 }
@@ -394,7 +397,8 @@ TEST_F(LocaleEnvironment, NamesOfLocalesNotInstalledStillCount) {
   const Case cases[] = {
       {"xx_NOWHERE.UTF-8", true, 0}, {"xx_NOWHERE.ISO-8859-9", false, 0xFD},
       {"xx_NOWHERE", false, 0},      {"C", false, 0},
-      {"C.UTF-8", true, 0},
+      {"C.UTF-8", true, 0},          {"UTF-8", true, 0},
+      {"/tmp/x.UTF-8", false, 0},    {"../x.ISO-8859-9", false, 0},
   };
   set("LC_CTYPE", nullptr);
   set("LANG", nullptr);
