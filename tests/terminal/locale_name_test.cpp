@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
+
+#include "scoped_environment.h"
 
 namespace tavelin {
 namespace {
 
 TEST(LocaleName, WellFormedNamesPass) {
-  for (const char* name : {"C", "POSIX", "tr", "tr_TR", "tr_TR.UTF-8", "en_US.utf8", "C.UTF-8",
-                           "UTF-8", "sr_RS@latin", "de_DE.ISO-8859-15@euro", "es_419.UTF-8",
-                           "ANSI_X3.4-1968"}) {
+  for (const char* name :
+       {"C", "POSIX", "tr", "tr_TR", "tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "UTF-8", "sr_RS@latin",
+        "de_DE.ISO-8859-15@euro", "es_419.UTF-8", "ANSI_X3.4-1968"}) {
     EXPECT_TRUE(well_formed_locale_name(name)) << name;
   }
   EXPECT_TRUE(well_formed_locale_name(std::string(255, 'a')));
@@ -65,31 +66,12 @@ TEST(LocaleName, LanguageListKeepsItsWellFormedEntriesInOrder) {
 // The environment set as a visitor's sshd would, put back afterwards.
 class VisitorEnvironment : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const char* value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  void set(const std::string& name, const char* value) { environment_.set(name, value); }
   static std::optional<std::string> value_of(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
   }
-  std::map<std::string, std::optional<std::string>> saved_;
+  testing::ScopedEnvironment environment_;
 };
 
 TEST_F(VisitorEnvironment, AMalformedNameCountsAsNotSet) {

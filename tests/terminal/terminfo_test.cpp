@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "scoped_environment.h"
 #include "terminal/charset.h"
 #include "terminal/window_size.h"
 
@@ -365,27 +366,8 @@ TEST(LocaleCharset, SingleByteSetsBothWays) {
 // The locale's set, with the environment set as a user's shell would.
 class LocaleEnvironment : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const char* value) {
-    if (saved_.find(name) == saved_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
+  void set(const std::string& name, const char* value) { environment_.set(name, value); }
+  testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LocaleEnvironment, NamesOfLocalesNotInstalledStillCount) {
