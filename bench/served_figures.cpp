@@ -63,8 +63,7 @@ std::unique_ptr<PtySession> visitor(const PrivateSshd& sshd, const std::string& 
       "127.0." + std::to_string(1 + session / 250) + "." + std::to_string(1 + session % 250);
   testing::PtyOptions options;
   options.program = PrivateSshd::client();
-  options.args =
-      sshd.client_args({"-tt", "-b", source, "-o", "SetEnv=LC_ALL=C.UTF-8 " + marker});
+  options.args = sshd.client_args({"-tt", "-b", source, "-o", "SetEnv=LC_ALL=C.UTF-8 " + marker});
   options.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
   options.streams_on_terminal = true;
   return std::make_unique<PtySession>(options);

@@ -29,8 +29,8 @@ constexpr const char* kDefaultLocale = "C.UTF-8";
 
 bool kept_for_the_program(std::string_view entry) {
   const std::string_view name = entry.substr(0, entry.find('='));
-  for (const std::string_view kept : {"TERM", "COLORTERM", "NO_COLOR", "COLUMNS", "LINES", "LANG",
-                                      "LANGUAGE"}) {
+  for (const std::string_view kept :
+       {"TERM", "COLORTERM", "NO_COLOR", "COLUMNS", "LINES", "LANG", "LANGUAGE"}) {
     if (name == kept) return true;
   }
   return name.starts_with("LC_") || name.starts_with("TAVELIN_");

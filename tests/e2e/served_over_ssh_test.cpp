@@ -68,6 +68,10 @@ class ServedOverSsh : public ::testing::Test {
     if (const std::optional<std::string> why = testing::sshd_unavailable()) {
       GTEST_SKIP() << "sshd cannot run here: " << *why;
     }
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "the program makes itself non-dumpable, so only root can read the "
+                      "environment by which a session's processes are found";
+    }
     sshd_.emplace(example_for_this_installation());
   }
 
@@ -426,8 +430,10 @@ class Flood {
       sockets_.push_back(fd);
       received_.emplace_back();
       closed_.push_back(false);
+      // Non-blocking: the connection is on its way (EINPROGRESS); one that
+      // fails shows as closed.
       if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0) {
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
       }
     }
   }

@@ -3,6 +3,8 @@
 // the catalogue or nothing, and visitors cannot read each other's programs.
 // Each test makes an account of its own and removes it; making one needs
 // root.
+#include "serving_account.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 
 #include "private_sshd.h"
 #include "process_table.h"
-#include "serving_account.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -128,18 +129,18 @@ TEST_P(LocalUser, EnteringTheAccountGetsTheCatalogueOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LocalUser,
-    ::testing::Values(
-        Entry{"Su", {"su", "ACCOUNT"}, Outcome::catalogue},
-        Entry{"SuLogin", {"su", "-", "ACCOUNT"}, Outcome::catalogue},
-        Entry{"SuAnotherShell", {"su", "-s", "/bin/sh", "ACCOUNT"}, Outcome::catalogue},
-        Entry{"SuWithACommand", {"su", "ACCOUNT", "-c", "id"}, Outcome::refusal},
-        Entry{"SuAnotherShellWithACommand",
-              {"su", "-s", "/bin/sh", "ACCOUNT", "-c", "id"},
-              Outcome::refusal},
-        Entry{"Runuser", {"runuser", "-u", "ACCOUNT", "--", "sh"}, Outcome::refused},
-        Entry{"RunuserWithACommand",
-              {"runuser", "-u", "ACCOUNT", "--", "sh", "-c", "id"},
-              Outcome::refused}),
+    ::testing::Values(Entry{"Su", {"su", "ACCOUNT"}, Outcome::catalogue},
+                      Entry{"SuLogin", {"su", "-", "ACCOUNT"}, Outcome::catalogue},
+                      Entry{
+                          "SuAnotherShell", {"su", "-s", "/bin/sh", "ACCOUNT"}, Outcome::catalogue},
+                      Entry{"SuWithACommand", {"su", "ACCOUNT", "-c", "id"}, Outcome::refusal},
+                      Entry{"SuAnotherShellWithACommand",
+                            {"su", "-s", "/bin/sh", "ACCOUNT", "-c", "id"},
+                            Outcome::refusal},
+                      Entry{"Runuser", {"runuser", "-u", "ACCOUNT", "--", "sh"}, Outcome::refused},
+                      Entry{"RunuserWithACommand",
+                            {"runuser", "-u", "ACCOUNT", "--", "sh", "-c", "id"},
+                            Outcome::refused}),
     [](const ::testing::TestParamInfo<Entry>& entry) { return entry.param.name; });
 
 // The account's shell is the installed login program, which no

@@ -15,8 +15,6 @@
 
 #include "process_table.h"
 
-extern char** environ;
-
 namespace tavelin::testing {
 namespace {
 
@@ -37,9 +35,9 @@ std::string read_whole(const std::string& path) {
 // Runs `words` to their end, standard input from /dev/null; the wait status
 // and what they said.
 std::pair<int, std::string> run(const std::vector<std::string>& words) {
-  const std::string log = (fs::temp_directory_path() / ("tavelin-account-" +
-                                                        std::to_string(::getpid()) + ".log"))
-                              .string();
+  const std::string log =
+      (fs::temp_directory_path() / ("tavelin-account-" + std::to_string(::getpid()) + ".log"))
+          .string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -47,6 +45,7 @@ std::pair<int, std::string> run(const std::vector<std::string>& words) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
@@ -105,7 +104,7 @@ std::vector<std::vector<std::string>> account_steps(const std::string& readme,
     words.back() = name;
     for (std::string& word : words) {
       if (word.starts_with(kInstalledProgramDir)) {
-        word = program_dir + word.substr(kInstalledProgramDir.size());
+        word.replace(0, kInstalledProgramDir.size(), program_dir);
       }
     }
     steps.push_back(words);
@@ -152,7 +151,7 @@ void ServingAccount::remove() {
     const uid_t uid = entry->pw_uid;
     const std::vector<pid_t> left = await_none(
         [uid] {
-          const std::vector<pid_t> running = processes_of_user(uid);
+          std::vector<pid_t> running = processes_of_user(uid);
           for (pid_t pid : running) ::kill(pid, SIGKILL);
           return running;
         },
