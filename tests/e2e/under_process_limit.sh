@@ -12,4 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 # Above any id a machine hands out, and one of this run's own.
 id=$((3000000000 + $$))
+# In a sanitized build LeakSanitizer checks at exit from a thread of its
+# own, which the limit forbids; the other tests check for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 exec setpriv --reuid="$id" --regid="$id" --clear-groups prlimit --nproc=1 -- "$@"
