@@ -6,12 +6,14 @@
 #include "serving_account.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "private_sshd.h"
@@ -50,6 +52,20 @@ std::set<std::string> account_commands(const ServingAccount& account) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Runs `words` as the account, outside any session, standard output to
+// the test: whether it ended with status 0, and what it said.
+std::pair<bool, std::string> run_as(const ServingAccount& account,
+                                    const std::vector<std::string>& words) {
+  PtyOptions options;
+  options.program = "/usr/bin/setpriv";
+  options.args = {"--reuid=" + std::to_string(account.uid()),
+                  "--regid=" + std::to_string(account.uid()), "--clear-groups"};
+  options.args.insert(options.args.end(), words.begin(), words.end());
+  testing::PtySession run(options);
+  const std::optional<int> status = run.await_exit(kPatience);
+  return {status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0, run.said()};
 }
 
 // The title shows, or the menu behind it.
@@ -150,6 +166,19 @@ TEST_F(ServingAccountTest, ItsShellIsTheLoginProgramAndNoListedShell) {
   EXPECT_EQ(read_file("/etc/shells").find(account_->shell()), std::string::npos);
 }
 
+// The account's home is the installed program's directory, root's: the
+// account can neither write there nor make a file of its own in it.
+TEST_F(ServingAccountTest, CannotWriteItsHome) {
+  const passwd* entry = ::getpwnam(account_->name().c_str());
+  ASSERT_NE(entry, nullptr);
+  const std::string home = entry->pw_dir;
+  EXPECT_EQ(home, installed(TAVELIN_E2E_PROGRAM_DIR));
+  const std::string before = directory_listing(home);
+  EXPECT_FALSE(run_as(*account_, {"/usr/bin/touch", home + "/written"}).first);
+  EXPECT_FALSE(run_as(*account_, {"/usr/bin/touch", home + "/tavelin"}).first);
+  EXPECT_EQ(directory_listing(home), before);
+}
+
 // Visitors of the account through the private sshd configured by the
 // installed example.
 class ServedAccount : public ServingAccountTest {
@@ -219,20 +248,10 @@ TEST_F(ServedAccount, AnotherProcessOfTheAccountCannotReadAVisitorsEnvironment) 
     if (testing::command_name(pid) == "tavelin") programs.push_back(pid);
   }
   ASSERT_EQ(programs.size(), 1u);
-  const std::string as_account = "--reuid=" + std::to_string(account_->uid());
-  const auto read_as_account = [&](const std::string& path) {
-    PtyOptions options;
-    options.program = "/usr/bin/setpriv";
-    options.args = {as_account, "--regid=" + std::to_string(account_->uid()), "--clear-groups",
-                    "/bin/cat", path};
-    testing::PtySession cat(options);
-    const std::optional<int> status = cat.await_exit(kPatience);
-    return std::make_pair(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0, cat.said());
-  };
-  const auto [own_read, own] = read_as_account("/proc/self/environ");
+  const auto [own_read, own] = run_as(*account_, {"/bin/cat", "/proc/self/environ"});
   EXPECT_TRUE(own_read) << own;
   const auto [other_read, other] =
-      read_as_account("/proc/" + std::to_string(programs[0]) + "/environ");
+      run_as(*account_, {"/bin/cat", "/proc/" + std::to_string(programs[0]) + "/environ"});
   EXPECT_FALSE(other_read);
   EXPECT_EQ(other.find("SSH_"), std::string::npos) << other;
   EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
