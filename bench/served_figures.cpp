@@ -55,10 +55,15 @@ std::string session_marker(int session) {
 
 // A visitor: a real ssh client in an 80x25 xterm with a UTF-8 locale,
 // asking for a terminal at the other end; the session carries `marker`.
-std::unique_ptr<PtySession> visitor(const PrivateSshd& sshd, const std::string& marker) {
+// Visitor `session` comes from a loopback address of its own, 127.0.S.T:
+// the example lets only a few connections of one address log in at once.
+std::unique_ptr<PtySession> visitor(const PrivateSshd& sshd, const std::string& marker,
+                                    int session) {
+  const std::string source =
+      "127.0." + std::to_string(1 + session / 250) + "." + std::to_string(1 + session % 250);
   testing::PtyOptions options;
   options.program = PrivateSshd::client();
-  options.args = sshd.client_args({"-tt", "-o", "SetEnv=LC_ALL=C.UTF-8 " + marker});
+  options.args = sshd.client_args({"-tt", "-b", source, "-o", "SetEnv=LC_ALL=C.UTF-8 " + marker});
   options.environment = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
   options.streams_on_terminal = true;
   return std::make_unique<PtySession>(options);
@@ -166,7 +171,7 @@ ServedSessions serve(const std::filesystem::path& example, const Served& served,
   std::vector<std::unique_ptr<PtySession>> sessions;
   for (int i = 0; i < count; ++i) {
     markers.push_back(session_marker(i));
-    sessions.push_back(visitor(sshd, markers.back()));
+    sessions.push_back(visitor(sshd, markers.back(), i));
   }
   const std::vector<std::string> rows = screen_rows(first_screen());
   for (auto& session : sessions) await_menu(*session, rows, served.nudge);

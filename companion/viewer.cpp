@@ -16,6 +16,7 @@
 #include "screen/conio.h"
 #include "screen/ending.h"
 #include "screen_image.h"
+#include "system/private_process.h"
 #include "terminal/charset.h"
 #include "terminal/visible_text.h"
 #include "tty/signals.h"
@@ -66,6 +67,7 @@ void show(const tavelin::Cells& cells) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavelin::keep_process_private();
   const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
   if (argc != 2) {
     const tavelin::Charset charset = tavelin::locale_charset();

@@ -6,14 +6,20 @@
 #include "control/command_line.h"
 #include "control/posix_platform.h"
 #include "control/program.h"
+#include "messages/locale_name.h"
 #include "screen/conio.h"
 #include "screen/ending.h"
+#include "system/private_process.h"
 #include "terminal/charset.h"
 #include "tty/signals.h"
 #include "tty/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace tavelin;
+  keep_process_private();
+  // Before the C library or a companion reads them: a visitor's ssh sets
+  // these.
+  forget_malformed_locale_names();
   if (const auto status = serve_command_line(argc, argv)) return *status;
   std::unique_ptr<Terminal> terminal;
   try {

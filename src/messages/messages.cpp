@@ -6,6 +6,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "messages/locale_name.h"
+#include "messages/visible_text.h"
 
 #if !defined(TAVELIN_LOCALE_DIR) || !defined(TAVELIN_LOCALE_FROM_PROGRAM) || \
     !defined(TAVELIN_BUILD_PROGRAM_DIR) || !defined(TAVELIN_BUILD_LOCALE_DIR)
@@ -18,13 +23,10 @@ namespace {
 constexpr const char* kDomain = "tavelin";
 
 // The first of the variables that name the locale of messages, as the C
-// library reads them; nothing when none is set.
+// library reads them, that is well formed; nothing when none is.
 const char* named_locale() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return nullptr;
+  const std::string_view named = locale_from_environment({"LC_ALL", "LC_MESSAGES", "LANG"});
+  return named.empty() ? nullptr : named.data();
 }
 
 // The locale of messages from the environment. A locale the user names but
@@ -32,7 +34,10 @@ const char* named_locale() {
 // its language: the always-present C.UTF-8 stands in for it, and LANGUAGE,
 // which gettext reads in any locale but "C", names the language, unless the
 // user has set LANGUAGE already.
+// Names that are not well formed (a path, say, which gettext would open a
+// catalogue below) are forgotten first: the C library never reads them.
 void use_users_locale() {
+  forget_malformed_locale_names();
   if (std::setlocale(LC_MESSAGES, "") != nullptr) return;
   const char* named = named_locale();
   if (named == nullptr || std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) return;
@@ -79,12 +84,16 @@ void open_catalogue_once() {
 
 const char* translate(const char* english) {
   open_catalogue_once();
-  return ::dgettext(kDomain, english);
+  // Kept for the run, one per text: callers hold on to what they get.
+  static std::unordered_map<const char*, std::string> shown;
+  const auto [entry, added] = shown.try_emplace(english);
+  if (added) entry->second = visible_text(::dgettext(kDomain, english));
+  return entry->second.c_str();
 }
 
 std::string reason_of(int error) {
   open_catalogue_once();
-  return std::strerror(error);
+  return visible_text(std::strerror(error));
 }
 
 std::string fill_in(std::string_view format, std::initializer_list<std::string_view> arguments) {

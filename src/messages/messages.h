@@ -17,13 +17,15 @@ constexpr const char* N_(const char* english) {
   return english;
 }
 
-// The user's language's form of `english`, in UTF-8. The locale and the
-// catalogue are read at the first call, so a run that prints no message
-// pays nothing for them.
+// The user's language's form of `english`, in UTF-8, with any control
+// character written out as user text is (ESC as ^[): not even a wrong
+// catalogue can act on the terminal. The locale and the catalogue are read
+// at the first call, so a run that prints no message pays nothing for them.
 const char* translate(const char* english);
 
 // The system's description of error number `error` (strerror), in the
-// user's language as the C library has it, in UTF-8.
+// user's language as the C library has it, in UTF-8, control characters
+// written out.
 std::string reason_of(int error);
 
 // `format` with its arguments in place: each "%s" takes the next one, "%2$s"

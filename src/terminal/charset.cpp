@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "messages/locale_name.h"
 #include "screen/cp857.h"
 
 namespace tavelin {
@@ -85,14 +86,10 @@ Charset ascii_charset() {
   return charset;
 }
 
-// The first of LC_ALL, LC_CTYPE and LANG that is set: the name that decides
-// the character set.
+// The first of LC_ALL, LC_CTYPE and LANG that is set to a well-formed
+// name: the name that decides the character set.
 std::string_view locale_name_from_environment() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return {};
+  return locale_from_environment({"LC_ALL", "LC_CTYPE", "LANG"});
 }
 
 // The set a locale name states after its dot: "ISO-8859-9" of
@@ -105,7 +102,7 @@ std::string codeset_part(std::string_view name) {
 }
 
 Charset charset_of_codeset(const std::string& codeset) {
-  if (names_utf8("." + codeset)) return utf8_charset();
+  if (names_utf8(codeset)) return utf8_charset();
   return single_byte_charset(codeset);
 }
 
@@ -131,6 +128,8 @@ Charset single_byte_charset(const std::string& codeset) {
 }
 
 Charset locale_charset() {
+  // The C library reads the variables itself below.
+  forget_malformed_locale_names();
   // A name that states UTF-8 means UTF-8, installed or not: the locale is
   // not loaded for it, nor its tables mapped for good.
   if (names_utf8(locale_name_from_environment())) return utf8_charset();
@@ -148,11 +147,10 @@ Charset locale_charset() {
 }
 
 bool names_utf8(std::string_view locale_name) {
-  std::string set = codeset_part(locale_name);
-  std::erase(set, '-');
-  std::transform(set.begin(), set.end(), set.begin(),
+  std::string name(locale_name);
+  std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return set == "utf8";
+  return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
 }
 
 void append_code(std::string& out, std::uint8_t code, const Charset& charset) {

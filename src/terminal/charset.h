@@ -27,12 +27,16 @@ Charset utf8_charset();
 // A single-byte set by its iconv name ("ISO-8859-9", "ANSI_X3.4-1968", …);
 // ASCII when iconv does not know the name.
 Charset single_byte_charset(const std::string& codeset);
-// The set of the user's locale (LC_ALL, LC_CTYPE, LANG). Where the named
-// locale is not installed, a name that says its set (xx_YY.UTF-8) still
-// counts; otherwise ASCII. Leaves the program's own locale as it was.
+// The set of the user's locale (LC_ALL, LC_CTYPE, LANG; a name that is not
+// well formed counts as not set, and is unset). A name that says UTF-8 means
+// UTF-8, installed or not; where the named locale is not installed, a name
+// that says another set (xx_YY.ISO-8859-9) still counts; otherwise ASCII.
+// Leaves the program's own locale as it was.
 Charset locale_charset();
 
-// Whether a locale name such as "tr_TR.UTF-8" or "en_US.utf8" names UTF-8.
+// Whether a locale name or a codeset names UTF-8, in any spelling and
+// anywhere in it, as tmux decides: "tr_TR.UTF-8", "en_US.utf8", "UTF-8"
+// (macOS Terminal's LC_CTYPE), "xx_YY.UTF-8@mod".
 bool names_utf8(std::string_view locale_name);
 
 // Appends code page 857 code `code` as the set shows it: its own byte or

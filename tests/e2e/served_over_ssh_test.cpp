@@ -7,11 +7,21 @@
 // Every session carries a mark of its own in its environment, which the
 // program and its viewer inherit: what a session leaves behind is found by
 // it, whoever has adopted the process.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,15 +68,21 @@ class ServedOverSsh : public ::testing::Test {
     if (const std::optional<std::string> why = testing::sshd_unavailable()) {
       GTEST_SKIP() << "sshd cannot run here: " << *why;
     }
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "the program makes itself non-dumpable, so only root can read the "
+                      "environment by which a session's processes are found";
+    }
     sshd_.emplace(example_for_this_installation());
   }
 
   // A client of the server, standard streams on its terminal, asking for
   // `options`; the session gets the marker and the visitor's `locale` as
-  // LANG, the one variable of the locale most visitors' ssh sends.
+  // LANG, the one variable of the locale most visitors' ssh sends (or, with
+  // `locale` empty, `sent` alone: NAME=value words).
   PtyOptions client(const std::string& marker, std::vector<std::string> options,
-                    const std::string& locale = "C.UTF-8") {
-    options.insert(options.end(), {"-o", "SetEnv=LANG=" + locale + " " + marker});
+                    const std::string& locale = "C.UTF-8", const std::string& sent = "") {
+    const std::string lang = locale.empty() ? sent : "LANG=" + locale;
+    options.insert(options.end(), {"-o", "SetEnv=" + lang + " " + marker});
     PtyOptions pty;
     pty.program = PrivateSshd::client();
     pty.args = sshd_->client_args(options);
@@ -75,8 +91,12 @@ class ServedOverSsh : public ::testing::Test {
     pty.streams_on_terminal = true;
     return pty;
   }
-  // A visitor in a terminal, as `ssh -t` from one asks for a terminal there.
-  PtyOptions visitor(const std::string& marker) { return client(marker, {"-tt"}); }
+  // A visitor in a terminal, as `ssh -t` from one asks for a terminal there,
+  // from a loopback address of its own (`source`, 1–250): the example
+  // limits how many connections of one address may be logging in at once.
+  PtyOptions visitor(const std::string& marker, int source = 1) {
+    return client(marker, {"-tt", "-b", "127.0.1." + std::to_string(source)});
+  }
 
   // Neither a process of the sessions nor a connection of the server is
   // left, within the time.
@@ -128,7 +148,7 @@ TEST_F(ServedOverSsh, TwentySessionsAtOnceReachTheMenuTickAndEndCleanly) {
   std::vector<std::unique_ptr<TavelinSession>> sessions;
   for (int i = 0; i < kSessions; ++i) {
     markers.push_back(environment_marker(i));
-    sessions.push_back(std::make_unique<TavelinSession>(visitor(markers.back())));
+    sessions.push_back(std::make_unique<TavelinSession>(visitor(markers.back(), i + 1)));
   }
   for (int i = 0; i < kSessions; ++i) {
     ASSERT_TRUE(reaches_the_menu(*sessions[i])) << "session " << i;
@@ -303,6 +323,191 @@ TEST_F(ServedOverSsh, TheExampleAppliesToItsAccountAlone) {
        {"forcecommand none", "disableforwarding no", "permitemptypasswords no"}) {
     EXPECT_NE(other.find("\n" + std::string(setting) + "\n"), std::string::npos) << setting;
   }
+}
+
+// macOS Terminal sends LC_CTYPE=UTF-8 and no LANG: a bare codeset, which
+// this server has no locale of. It still means UTF-8: box characters and
+// Turkish letters, which the menu check compares cell by cell.
+TEST_F(ServedOverSsh, ABareUtf8CodesetGetsBoxesAndTurkishLetters) {
+  const std::string marker = environment_marker(0);
+  TavelinSession tavelin(client(marker, {"-tt"}, "", "LC_CTYPE=UTF-8"));
+  ASSERT_TRUE(reaches_the_menu(tavelin));
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  EXPECT_TRUE(leaves_nothing({marker}));
+}
+
+// A message catalogue planted where a visitor's locale name would lead
+// gettext if it were taken for a path: its one text would drive the
+// visitor's terminal (a window title, red) in place of the refusal.
+class PlantedCatalogue {
+ public:
+  explicit PlantedCatalogue(const std::string& directory)
+      : messages_(directory + "/LC_MESSAGES"), watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    std::filesystem::create_directories(messages_);
+    const std::string po = directory + "/planted.po";
+    std::ofstream(po) << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "msgid \"there is no terminal: run tavelin in a full-screen terminal "
+                         "(over ssh: ssh -t)\"\nmsgstr \"\\033]0;PLANTED\\007\\033[31mPLANTED\"\n";
+    const std::string compile = "msgfmt -o " + messages_ + "/tavelin.mo " + po;
+    made_ = std::system(compile.c_str()) == 0;
+    if (watch_ >= 0) ::inotify_add_watch(watch_, messages_.c_str(), IN_OPEN | IN_ACCESS);
+  }
+  ~PlantedCatalogue() {
+    if (watch_ >= 0) ::close(watch_);
+  }
+  PlantedCatalogue(const PlantedCatalogue&) = delete;
+  PlantedCatalogue& operator=(const PlantedCatalogue&) = delete;
+
+  bool ready() const { return made_ && watch_ >= 0; }
+  // Whether anything has opened or read the catalogue since it was made.
+  bool opened() const {
+    char events[4096];
+    return ::read(watch_, events, sizeof events) > 0;
+  }
+
+ private:
+  std::string messages_;
+  int watch_;
+  bool made_ = false;
+};
+
+struct PlantedVisitor {
+  const char* name;
+  const char* lang;  // as the visitor's ssh sends it beside LC_MESSAGES
+  const char* says;  // how the line starts
+};
+
+void PrintTo(const PlantedVisitor& visitor, std::ostream* out) {
+  *out << visitor.name;
+}
+
+class LocaleNamedAsAPath : public ServedOverSsh,
+                           public ::testing::WithParamInterface<PlantedVisitor> {};
+
+// LC_MESSAGES=../../…/DIR: gettext would open DIR/LC_MESSAGES/tavelin.mo
+// below the catalogues' directory. The name counts as not set.
+TEST_P(LocaleNamedAsAPath, NeverOpensWhatItNames) {
+  const PlantedCatalogue planted(home_ / "planted");
+  ASSERT_TRUE(planted.ready());
+  std::string path;
+  for (int i = 0; i < 20; ++i) path += "../";  // from the catalogues' directory up to /
+  path += (home_ / "planted").substr(1);
+  const std::string marker = environment_marker(0);
+  PtyOptions options =
+      client(marker, {"-T"}, "", std::string("LC_MESSAGES=") + path + " LANG=" + GetParam().lang);
+  options.streams_on_terminal = false;
+  testing::PtySession ssh(options);
+  const std::optional<int> status = ssh.await_exit(kPatience);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+  EXPECT_TRUE(ssh.said().starts_with(GetParam().says)) << ssh.said();
+  EXPECT_EQ(ssh.said().find("PLANTED"), std::string::npos) << ssh.said();
+  EXPECT_FALSE(planted.opened());
+  EXPECT_TRUE(leaves_nothing({marker}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LocaleNamedAsAPath,
+    ::testing::Values(PlantedVisitor{"English", "C.UTF-8", "tavelin: there is no terminal: "},
+                      PlantedVisitor{"Turkish", "tr_TR.UTF-8", "tavelin: uçbirim yok: "}),
+    [](const ::testing::TestParamInfo<PlantedVisitor>& visitor) { return visitor.param.name; });
+
+// Connections from one loopback address that never log in, all opened at
+// once and held: what a single flooding address does.
+class Flood {
+ public:
+  Flood(const char* source, int port, int count) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (fd < 0) break;
+      sockets_.push_back(fd);
+      received_.emplace_back();
+      closed_.push_back(false);
+      // Non-blocking: the connection is on its way (EINPROGRESS); one that
+      // fails shows as closed.
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0) {
+        (void)::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+    }
+  }
+  ~Flood() {
+    for (int fd : sockets_) ::close(fd);
+  }
+  Flood(const Flood&) = delete;
+  Flood& operator=(const Flood&) = delete;
+
+  int opened() const { return static_cast<int>(sockets_.size()); }
+  // How many of the connections the server holds open to log in: greeted
+  // ("SSH-2.0-…") and not closed since. A connection sshd drops gets
+  // "Exceeded MaxStartups" and its end; one the kernel still queues, nothing.
+  int held() {
+    int held = 0;
+    for (std::size_t i = 0; i < sockets_.size(); ++i) {
+      if (open(i) && received_[i].starts_with("SSH-2.0-")) ++held;
+    }
+    return held;
+  }
+  // Waits, up to `limit`, until sshd has answered `count` of the
+  // connections (a refused connect counts); the rest may wait in the
+  // kernel's queues a few seconds more. Whether it did.
+  bool answered_within(int count, std::chrono::milliseconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit;;) {
+      int answered = 0;
+      for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        if (!open(i) || !received_[i].empty()) ++answered;
+      }
+      if (answered >= count) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      testing::sleep_briefly();
+    }
+  }
+
+ private:
+  // Whether connection `i` is still open (or still connecting), after
+  // taking what it has been sent.
+  bool open(std::size_t i) {
+    if (closed_[i]) return false;
+    char bytes[256];
+    ssize_t n = 0;
+    while ((n = ::recv(sockets_[i], bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
+      received_[i].append(bytes, static_cast<std::size_t>(n));
+    }
+    closed_[i] = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    return !closed_[i];
+  }
+
+  std::vector<int> sockets_;
+  std::vector<std::string> received_;  // what each has been sent so far
+  std::vector<bool> closed_;
+};
+
+// 500 connections from 127.0.0.2 at once: sshd keeps 10 of them (the
+// example's per-address limit) and drops the rest, and a visitor from
+// 127.0.0.1 meanwhile logs in and reaches the menu.
+TEST_F(ServedOverSsh, AFloodFromOneAddressLeavesOthersServed) {
+  constexpr int kFlood = 500;
+  const std::string marker = environment_marker(0);
+  {
+    Flood flood("127.0.0.2", sshd_->port(), kFlood);
+    ASSERT_EQ(flood.opened(), kFlood);
+    // The flood in place, well within the example's 20 s of grace.
+    ASSERT_TRUE(flood.answered_within(kFlood / 2, 10s)) << sshd_->log();
+    EXPECT_LE(flood.held(), 10);
+    TavelinSession tavelin(client(marker, {"-tt", "-b", "127.0.0.1"}));
+    ASSERT_TRUE(reaches_the_menu(tavelin)) << sshd_->log();
+    // The flood was there all along: sshd holds its ten and no more.
+    EXPECT_GT(flood.held(), 0);
+    EXPECT_LE(flood.held(), 10);
+    EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  }
+  EXPECT_TRUE(leaves_nothing({marker}));
 }
 
 }  // namespace

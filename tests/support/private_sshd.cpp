@@ -214,6 +214,9 @@ PrivateSshd::PrivateSshd(const std::string& included_config) : directory_(make_d
     make_key(directory_ + "/host_key");
     make_key(directory_ + "/client_key");
     write_file(directory_ + "/authorized_keys", read_whole(directory_ + "/client_key.pub"));
+    // Another account reads the public key too; nobody may list the rest.
+    ::chmod(directory_.c_str(), 0711);
+    ::chmod((directory_ + "/authorized_keys").c_str(), 0644);
     write_file(directory_ + "/included.conf", included_config);
     write_file(directory_ + "/sshd_config", server_config(directory_));
     if (::geteuid() == 0) ::mkdir(kPrivilegeSeparationDir, 0755);
@@ -288,6 +291,11 @@ std::string PrivateSshd::client() {
 }
 
 std::vector<std::string> PrivateSshd::client_args(const std::vector<std::string>& options) const {
+  return client_args(options, current_user());
+}
+
+std::vector<std::string> PrivateSshd::client_args(const std::vector<std::string>& options,
+                                                  const std::string& user) const {
   std::vector<std::string> args{
       "-F", "none", "-i", directory_ + "/client_key", "-p", std::to_string(port_)};
   for (const char* option :
@@ -296,7 +304,7 @@ std::vector<std::string> PrivateSshd::client_args(const std::vector<std::string>
     args.insert(args.end(), {"-o", option});
   }
   args.insert(args.end(), options.begin(), options.end());
-  args.push_back(current_user() + "@127.0.0.1");
+  args.push_back(user + "@127.0.0.1");
   return args;
 }
 

@@ -11,7 +11,9 @@
 //   client.program = sshd.client();
 //   client.args = sshd.client_args({"-tt"});
 //
-// The clients log in as the user running the test, with the key only. The
+// The clients log in with the key only, as the user running the test or
+// as another account (sshd reads the authorized keys as that account, so
+// they and their directory are readable to all; the private keys are not). The
 // server is stopped by its own process id when the object goes, whatever
 // happened.
 #pragma once
@@ -57,11 +59,14 @@ class PrivateSshd {
   // case.
   std::string effective_config(const std::string& user) const;
 
-  // The ssh client, and its arguments for a login at this server: no
-  // configuration file, agent or known-hosts file of the machine's, the
-  // private key alone, errors only; `options` go before the destination.
+  // The ssh client, and its arguments for a login at this server as `user`
+  // (the user running the test by default): no configuration file, agent
+  // or known-hosts file of the machine's, the private key alone, errors
+  // only; `options` go before the destination.
   static std::string client();
   std::vector<std::string> client_args(const std::vector<std::string>& options) const;
+  std::vector<std::string> client_args(const std::vector<std::string>& options,
+                                       const std::string& user) const;
 
  private:
   bool start_on(int port);

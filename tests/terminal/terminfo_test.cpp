@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "scoped_environment.h"
 #include "terminal/charset.h"
 #include "terminal/window_size.h"
 
@@ -335,10 +336,13 @@ TEST(TerminalDatabase, FamilyFallbacksInOrder) {
 }
 
 TEST(LocaleCharset, NamesThatSayUtf8) {
-  for (const char* name : {"tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "de_DE.Utf-8@euro"}) {
+  // A bare codeset is what macOS Terminal sends as LC_CTYPE.
+  for (const char* name : {"tr_TR.UTF-8", "en_US.utf8", "C.UTF-8", "de_DE.Utf-8@euro", "UTF-8",
+                           "utf8", "xx_YY.UTF-8@mod", "UTF8"}) {
     EXPECT_TRUE(names_utf8(name)) << name;
   }
-  for (const char* name : {"C", "POSIX", "tr_TR.ISO-8859-9", "tr_TR", "", "UTF-8"}) {
+  for (const char* name :
+       {"C", "POSIX", "tr_TR.ISO-8859-9", "tr_TR", "", "UTF-16", "tr_TR.ISO-8859-9@euro"}) {
     EXPECT_FALSE(names_utf8(name)) << name;
   }
 }
@@ -362,27 +366,8 @@ TEST(LocaleCharset, SingleByteSetsBothWays) {
 // The locale's set, with the environment set as a user's shell would.
 class LocaleEnvironment : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void set(const std::string& name, const char* value) {
-    if (saved_.find(name) == saved_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
+  void set(const std::string& name, const char* value) { environment_.set(name, value); }
+  testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LocaleEnvironment, NamesOfLocalesNotInstalledStillCount) {
@@ -394,7 +379,8 @@ TEST_F(LocaleEnvironment, NamesOfLocalesNotInstalledStillCount) {
   const Case cases[] = {
       {"xx_NOWHERE.UTF-8", true, 0}, {"xx_NOWHERE.ISO-8859-9", false, 0xFD},
       {"xx_NOWHERE", false, 0},      {"C", false, 0},
-      {"C.UTF-8", true, 0},
+      {"C.UTF-8", true, 0},          {"UTF-8", true, 0},
+      {"/tmp/x.UTF-8", false, 0},    {"../x.ISO-8859-9", false, 0},
   };
   set("LC_CTYPE", nullptr);
   set("LANG", nullptr);
