@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,6 +55,75 @@ TEST_P(SideBySide, AllReachTheMenuAndTheDirectoryStaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instances, SideBySide, ::testing::Values(2, 10));
+
+// The running processes whose parent is `parent`.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // The parent is the fourth field, after the name in parentheses.
+    const std::string stat = read_file(entry.path() / "stat");
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    pid_t ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// The words the running process `pid` was started with, as the system
+// keeps them.
+std::vector<std::string> command_line_of(pid_t pid) {
+  const std::string raw = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t end = raw.find('\0', at);
+    words.push_back(raw.substr(at, end - at));
+    at = end == std::string::npos ? raw.size() : end + 1;
+  }
+  return words;
+}
+
+// The companion the program runs while `picture` shows: its one child, the
+// viewer itself with no shell between, by the name b.exe and with the data
+// file as its one argument.
+::testing::AssertionResult runs_companion_as(pid_t program, const std::string& run,
+                                             const std::vector<std::string>& words) {
+  const std::vector<pid_t> children = children_of(program);
+  if (children.size() != 1) {
+    return ::testing::AssertionFailure() << children.size() << " children, not one";
+  }
+  const pid_t child = children.front();
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe");
+  if (exe != fs::path(run) / "tav2.dat") {
+    return ::testing::AssertionFailure() << "the child runs " << exe << ", not tav2.dat";
+  }
+  if (const std::vector<std::string> got = command_line_of(child); got != words) {
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the child's words are:";
+    for (const std::string& word : got) failure << " \"" << word << '"';
+    return failure;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(InPlace, TheCompanionRunsAsBExeWithItsDataFile) {
+  TempDir dir;
+  const std::string run = fs::canonical(companion_directory(dir));
+  TavelinSession tavelin(program_in(run, dir));
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
+  EXPECT_TRUE(runs_companion_as(tavelin.pty().pid(), run, {"b.exe", "tav1.dat"}));
+  tavelin.type(keys::kSpace);
+  ASSERT_TRUE(tavelin.await_menu({1, 1}));
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
+  EXPECT_TRUE(runs_companion_as(tavelin.pty().pid(), run, {"b.exe", "tav3.dat"}));
+  tavelin.type(keys::kSpace);
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+}
 
 TEST(InPlace, AKillDuringTheTitleLeavesTheDirectoryForTheNextStart) {
   TempDir dir;
