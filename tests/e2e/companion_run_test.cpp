@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "process_table.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -56,24 +56,6 @@ TEST_P(SideBySide, AllReachTheMenuAndTheDirectoryStaysAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Instances, SideBySide, ::testing::Values(2, 10));
 
-// The running processes whose parent is `parent`.
-std::vector<pid_t> children_of(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // The parent is the fourth field, after the name in parentheses.
-    const std::string stat = read_file(entry.path() / "stat");
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) continue;
-    std::istringstream fields(stat.substr(name_end + 1));
-    std::string state;
-    pid_t ppid = 0;
-    if (fields >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
-  }
-  return children;
-}
-
 // The words the running process `pid` was started with, as the system
 // keeps them.
 std::vector<std::string> command_line_of(pid_t pid) {
@@ -92,7 +74,7 @@ std::vector<std::string> command_line_of(pid_t pid) {
 // file as its one argument.
 ::testing::AssertionResult runs_companion_as(pid_t program, const std::string& run,
                                              const std::vector<std::string>& words) {
-  const std::vector<pid_t> children = children_of(program);
+  const std::vector<pid_t> children = testing::children_of(program);
   if (children.size() != 1) {
     return ::testing::AssertionFailure() << children.size() << " children, not one";
   }
