@@ -160,6 +160,21 @@ TEST(AddressSpaceLimit, EveryLimitTooTightIsSaidInOneLine) {
   EXPECT_GT(refusals, 0) << "no limit between the loader's failure and a start";
 }
 
+// Memory runs out once the terminal has been taken (the program's next
+// request fails, as under a full address space): the terminal is handed
+// back and the one line said, in the user's language, with status 1.
+TEST(OutOfMemory, AfterTheTerminalIsTakenHandsItBackAndSaysSo) {
+  TempDir home;
+  PtyOptions options = refused_under(home, "--core=0", "tr_TR.UTF-8");
+  options.environment.insert(options.environment.end(),
+                             {"LD_PRELOAD=" TAVELIN_FAILING_ALLOCATION_SHIM, "TAVELIN_FAILING_PROGRAM=tavelin"});
+  TavelinSession tavelin(options);
+  EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
+  tavelin.pty().settle();
+  EXPECT_EQ(tavelin.pty().said(), "tavelin: yeterli bellek yok\n");
+  EXPECT_TRUE(terminal_given_back(tavelin.pty()));
+}
+
 // A CPU limit's soft value has passed: SIGXCPU comes, the last warning
 // before the kernel's kill at the hard value. Even ignored at start (as a
 // caller may leave it), it ends the program by itself with the terminal
