@@ -427,7 +427,7 @@ void KeyDecoder::take_escape(unsigned char byte) {
     begin(State::ss3);
   } else if (is_string_introducer(byte)) {
     begin(State::string);
-    string_length_ = 0;
+    body_length_ = 0;
   } else if (byte >= 0x80) {
     // Alt with a non-ASCII character: the PC has no code for it; the
     // character counts as typed without Alt.
@@ -520,11 +520,11 @@ void KeyDecoder::take_string(unsigned char byte) {
     state_ = State::string_escape;
   } else if (byte < 0x20) {
     reject(byte);  // no terminal reply holds other control bytes: a typed key
-  } else if (string_length_ == kStringLimit) {
+  } else if (body_length_ == kStringLimit) {
     state_ = State::ground;  // dropped whole; from this byte on, keys again
     take_ground(byte);
   } else {
-    ++string_length_;
+    ++body_length_;
     keep(byte);  // kept only to tell a bare ESC ] from a string with content
   }
 }

@@ -165,10 +165,10 @@ class KeyDecoder {
   std::array<char, kSequenceLimit> sequence_{};
   std::size_t length_ = 0;  // bytes kept in sequence_
   bool overlong_ = false;   // more bytes came than sequence_ keeps
-  std::size_t string_length_ = 0;  // bytes of the pending string's body
   bool intermediate_seen_ = false;
   bool malformed_ = false;       // a CSI parameter byte came after an intermediate
   std::size_t utf8_length_ = 0;  // bytes the pending UTF-8 character needs
+  std::size_t body_length_ = 0;  // bytes of the pending string's body
   int mouse_bytes_ = 0;          // bytes of an X10 mouse report still to come
   bool after_cr_ = false;        // the last byte was CR: an LF right after it is no key
   Time last_byte_{};

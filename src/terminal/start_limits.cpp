@@ -16,7 +16,7 @@ namespace {
 // catalogue, the message itself, the exception that carries the failure up
 // and the hand-back. A mapping of its own, not the heap's: given back, it
 // frees address space for any use, which is what a `ulimit -v` counts.
-constexpr std::size_t kReserveBytes = 128 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{128} * 1024;
 
 void* reserve = nullptr;
 

@@ -15,12 +15,12 @@ namespace tavelin {
 // from 124 kB on with an empty environment, measured under
 // `prlimit --stack`, and crash below that; this allows for a large
 // environment and a terminfo library that takes more.
-inline constexpr std::size_t kStackNeeded = 256 * 1024;
+inline constexpr std::size_t kStackNeeded = std::size_t{256} * 1024;
 
 // Below this much stack even the messages' machinery (gettext and iconv,
 // which read the catalogue and convert its text) may crash: the line that
 // refuses goes out in English, as it is. Those take some 20 kB, measured.
-inline constexpr std::size_t kStackForMessages = 64 * 1024;
+inline constexpr std::size_t kStackForMessages = std::size_t{64} * 1024;
 
 struct StackRefusal {
   std::string line;

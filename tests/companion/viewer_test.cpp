@@ -220,8 +220,8 @@ TEST(Viewer, EndsByItselfWhenNoKeyComes) {
   // Side by side, so the test takes five seconds, not ten.
   const auto started = Clock::now();
   std::vector<std::unique_ptr<ViewerOnTerminal>> viewers;
-  for (const auto& s : screens) viewers.push_back(std::make_unique<ViewerOnTerminal>(
-      std::vector<std::string>{s.image}));
+  for (const auto& s : screens)
+    viewers.push_back(std::make_unique<ViewerOnTerminal>(std::vector<std::string>{s.image}));
   std::vector<Clock::time_point> seen;
   for (std::size_t i = 0; i < viewers.size(); ++i) {
     ASSERT_TRUE(viewers[i]->read_until(screens[i].shown)) << screens[i].name;

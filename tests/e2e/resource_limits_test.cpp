@@ -78,7 +78,8 @@ TEST(StackLimit, TooSmallAHardLimitIsSaidInOneLine) {
 // program, its title and its closing screen run as ever.
 TEST(StackLimit, ASmallSoftLimitIsRaisedWithinTheHardOne) {
   TempDir home;
-  TavelinSession tavelin(under_limit(program_in(installed_data(), home), "--stack=65536:unlimited"));
+  TavelinSession tavelin(
+      under_limit(program_in(installed_data(), home), "--stack=65536:unlimited"));
   ASSERT_TRUE(tavelin.pass_title());
   EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));
@@ -89,7 +90,7 @@ struct UnderLimit {
   std::optional<int> status;  // nothing: it started, and was ended by the test
   std::string said;
   bool drew = false;
-  bool given_back = false;  // with its modes and the restore as the last bytes
+  bool given_back = false;        // with its modes and the restore as the last bytes
   bool ended_by_sigterm = false;  // started, and then ended by the test
 };
 
@@ -166,8 +167,9 @@ TEST(AddressSpaceLimit, EveryLimitTooTightIsSaidInOneLine) {
 TEST(OutOfMemory, AfterTheTerminalIsTakenHandsItBackAndSaysSo) {
   TempDir home;
   PtyOptions options = refused_under(home, "--core=0", "tr_TR.UTF-8");
-  options.environment.insert(options.environment.end(),
-                             {"LD_PRELOAD=" TAVELIN_FAILING_ALLOCATION_SHIM, "TAVELIN_FAILING_PROGRAM=tavelin"});
+  options.environment.insert(
+      options.environment.end(),
+      {"LD_PRELOAD=" TAVELIN_FAILING_ALLOCATION_SHIM, "TAVELIN_FAILING_PROGRAM=tavelin"});
   TavelinSession tavelin(options);
   EXPECT_TRUE(exited_with(tavelin.await_exit(), 1));
   tavelin.pty().settle();
