@@ -30,6 +30,9 @@ Keys drain(KeyDecoder& d) {
   return keys;
 }
 
+// The silence the helpers end with covers every wait, a string's too.
+static_assert(KeyDecoder::kStringSilence <= 1s);
+
 // All bytes in one read, then silence long enough for any timeout.
 Keys decode_at_once(const std::string& bytes) {
   KeyDecoder d;
