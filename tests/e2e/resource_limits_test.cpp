@@ -116,6 +116,16 @@ UnderLimit run_under_address_space(int kb, std::chrono::milliseconds settled = 2
   return run;
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow and
+// brings its own allocator: no address-space limit or allocation shim
+// means under it what it means to the program as shipped.
+#ifdef TAVELIN_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kSanitizedWhy = "the sanitizers own the address space and malloc";
+
 bool loader_failed(const UnderLimit& run) {
   return run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == kLoaderFailed;
 }
@@ -126,6 +136,7 @@ bool loader_failed(const UnderLimit& run) {
 // and the terminal untouched or handed back, or as a start; none by a
 // signal, none without a word.
 TEST(AddressSpaceLimit, EveryLimitTooTightIsSaidInOneLine) {
+  if (kSanitized) GTEST_SKIP() << kSanitizedWhy;
   constexpr int kStepKb = 16;
   // The lowest limit the loader gets through, by halving: it needs a few
   // megabytes, whatever the machine's libraries. Only the loader's status
@@ -165,6 +176,7 @@ TEST(AddressSpaceLimit, EveryLimitTooTightIsSaidInOneLine) {
 // request fails, as under a full address space): the terminal is handed
 // back and the one line said, in the user's language, with status 1.
 TEST(OutOfMemory, AfterTheTerminalIsTakenHandsItBackAndSaysSo) {
+  if (kSanitized) GTEST_SKIP() << kSanitizedWhy;
   TempDir home;
   PtyOptions options = refused_under(home, "--core=0", "tr_TR.UTF-8");
   options.environment.insert(
