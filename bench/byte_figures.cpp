@@ -13,7 +13,7 @@
 #include "lower_bound.h"
 #include "session.h"
 #include "terminal/capabilities.h"
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 namespace tavelin::bench {
 namespace {

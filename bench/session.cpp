@@ -17,16 +17,15 @@ class BenchPlatform final : public Platform {
   int getdisk() override { return 2; }
   bool findfirst(std::string_view) override { return true; }
   int run_program(const std::string&, const std::vector<std::string>&) override { return 0; }
-  void defer_termination(bool) override {}
   int biosmemory() override { return 640; }
-  void printf(std::string_view text) override { konsol().write_keeping_colours(to_cells(text)); }
+  void printf(std::string_view text) override { console().write_keeping_colours(to_cells(text)); }
 };
 
 }  // namespace
 
 void run_session(ActionSource& source, ActionObserver& observer, Capabilities caps) {
   BenchPlatform platform;
-  BenchDevices devices(konsol(), source, observer, std::move(caps));
+  BenchDevices devices(console(), source, observer, std::move(caps));
   set_platform(&platform);
   set_devices(&devices);
   try {

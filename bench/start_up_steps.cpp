@@ -14,7 +14,7 @@
 #include "stats.h"
 #include "terminal/charset.h"
 #include "terminal/presenter.h"
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 namespace tavelin::bench {
 namespace {

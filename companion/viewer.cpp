@@ -18,10 +18,10 @@
 #include "screen/ending.h"
 #include "screen_image.h"
 #include "terminal/charset.h"
-#include "terminal/signals.h"
-#include "terminal/start_limits.h"
-#include "terminal/terminal.h"
 #include "terminal/visible_text.h"
+#include "tty/signals.h"
+#include "tty/start_limits.h"
+#include "tty/terminal.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void say(const std::string& line) {
 std::string program_name(const char* argv0) {
   if (argv0 == nullptr || *argv0 == '\0') return "tav2.dat";
   const char* slash = std::strrchr(argv0, '/');
-  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0);
+  return tavelin::visible_text(slash != nullptr ? slash + 1 : argv0, tavelin::locale_charset());
 }
 
 std::optional<tavelin::Cells> load(const std::string& name, const std::string& path) {
@@ -60,7 +60,7 @@ void consume_key(tavelin::Devices& keyboard) {
 }
 
 void show(const tavelin::Cells& cells) {
-  tavelin::konsol().load(cells);
+  tavelin::console().load(cells);
   // Bottom-right: the one cell that the screens leave blank for it.
   tavelin::gotoxy(tavelin::kColumns, tavelin::kRows);
 }
@@ -85,23 +85,23 @@ int run(int argc, char** argv, const std::string& name,
   if (!cells) return 1;
 
   try {
-    terminal = tavelin::Terminal::open(tavelin::konsol());
+    // The program that runs the viewer hands the terminal back itself (a line
+    // feed here would scroll the picture before it takes over), and reads on
+    // from the end of the key this one takes.
+    terminal = tavelin::Terminal::open(
+        tavelin::console(), {.cursor_below_at_end = false, .hand_over_at_key_boundary = true});
   } catch (const tavelin::NoTerminal& e) {
     const std::string message =
         tavelin::fill_in(tavelin::translate("no terminal to show %s on: %s"),
-                         {tavelin::visible_text(argv[1]), e.what()});
+                         {tavelin::visible_text(argv[1], tavelin::locale_charset()), e.what()});
     say(name + ": " + tavelin::encode_text(message, tavelin::locale_charset()));
     return 1;
   }
-  // The program that runs the viewer hands the terminal back itself; a line
-  // feed here would scroll the picture before it takes over.
-  terminal->leave_cursor_at_end();
-  terminal->read_sparingly();
   tavelin::set_devices(terminal.get());
   try {
     show(*cells);
     terminal->flush();
-    tavelin::tus_bekle(kShowFor);
+    tavelin::wait_for_key(kShowFor);
     terminal->read_to_key_boundary();
     consume_key(*terminal);
   } catch (const tavelin::Ending& ending) {

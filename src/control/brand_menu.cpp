@@ -18,7 +18,7 @@ constexpr int sutun_x(int sayi) {
   return sayi == 1 ? 10 : sayi == 2 ? 36 : 62;
 }
 
-struct Menu {
+struct MarkaSecimi {
   int maxy, a2;
   int sayi, x, k;
   static constexpr int t = 4;
@@ -48,7 +48,7 @@ struct Menu {
     for (;;) {
       saat();
       if (kbhit()) return;
-      tus_bekle(devices().until_next_second());
+      wait_for_key(devices().until_next_second());
     }
   }
 
@@ -110,7 +110,7 @@ Ekran model_listesine(int sayi, int k) {
 }  // namespace
 
 Ekran pul(int a1, int maxy, int a2) {
-  Menu m{maxy, a2, a1, sutun_x(a1), 1};
+  MarkaSecimi m{maxy, a2, a1, sutun_x(a1), 1};
 
   renk(11, 15);
   cerceve(8, 3, 73, 17, 1);
@@ -122,7 +122,7 @@ Ekran pul(int a1, int maxy, int a2) {
 
   for (;;) {
     m.gecis();
-    Menu::saat_yoklamasi();
+    MarkaSecimi::saat_yoklamasi();
     for (bool yeni_gecis = false; !yeni_gecis;) {
       int tus = getch();
       if (tus == kEscape) return Kapanis{};

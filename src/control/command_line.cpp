@@ -13,7 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "messages/messages.h"
-#include "terminal/terminal.h"
+#include "terminal/palette.h"
 #include "terminal/visible_text.h"
 
 #ifndef TAVELIN_VERSION
@@ -147,6 +147,11 @@ constexpr option kOptions[] = {{"help", no_argument, nullptr, 'h'},
                                {"version", no_argument, nullptr, 'V'},
                                {"list", no_argument, nullptr, 'l'},
                                {"colours", required_argument, nullptr, kColoursOption},
+                               // The spellings of users used to other programs'
+                               // options; glibc finds no ambiguity among them, as
+                               // they are one option, so --col still abbreviates.
+                               {"colors", required_argument, nullptr, kColoursOption},
+                               {"color", required_argument, nullptr, kColoursOption},
                                {nullptr, 0, nullptr, 0}};
 
 // --colours: the choice goes into the environment, where the terminal layer
@@ -206,19 +211,24 @@ int write_out(const std::string& text) {
   return send_out(in_locale_charset(text));
 }
 
+// Text the user typed, in the locale's set, as it goes into a message.
+std::string typed(std::string_view text) {
+  return visible_text(text, locale_charset());
+}
+
 // What was wrong with the option getopt_long has just refused; `last` is the
 // argument it read last, which is the refused one unless a short option was.
 std::string option_problem(const char* last) {
-  if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {visible_text(last)});
+  if (optopt == 0) return fill_in(translate("unrecognised option '%s'"), {typed(last)});
   if (optopt == kColoursOption) {
-    return fill_in(translate("option '%s' needs pc or terminal"), {visible_text(last)});
+    return fill_in(translate("option '%s' needs pc or terminal"), {typed(last)});
   }
   // A known letter is refused only as its long option given an argument.
   if (std::strchr(kShortOptions, optopt) != nullptr) {
-    return fill_in(translate("option '%s' takes no argument"), {visible_text(last)});
+    return fill_in(translate("option '%s' takes no argument"), {typed(last)});
   }
   const std::string letter = {'-', static_cast<char>(optopt)};
-  return fill_in(translate("unrecognised option '%s'"), {visible_text(letter)});
+  return fill_in(translate("unrecognised option '%s'"), {typed(letter)});
 }
 
 int usage_error(const std::string& problem) {
@@ -266,8 +276,8 @@ std::optional<int> serve_command_line(int argc, char** argv) {
         break;
       case kColoursOption:
         if (!choose_colours(optarg)) {
-          return usage_error(fill_in(translate("--colours takes pc or terminal, not '%s'"),
-                                     {visible_text(optarg)}));
+          return usage_error(
+              fill_in(translate("--colours takes pc or terminal, not '%s'"), {typed(optarg)}));
         }
         break;
       default:
@@ -275,8 +285,7 @@ std::optional<int> serve_command_line(int argc, char** argv) {
     }
   }
   if (optind < argc) {
-    return usage_error(
-        fill_in(translate("unexpected argument '%s'"), {visible_text(argv[optind])}));
+    return usage_error(fill_in(translate("unexpected argument '%s'"), {typed(argv[optind])}));
   }
   if (!list) return std::nullopt;  // only "--": the program as without arguments
   return send_out(catalogue_listing(locale_charset()));

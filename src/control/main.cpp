@@ -10,9 +10,9 @@
 #include "screen/conio.h"
 #include "screen/ending.h"
 #include "terminal/charset.h"
-#include "terminal/signals.h"
-#include "terminal/start_limits.h"
-#include "terminal/terminal.h"
+#include "tty/signals.h"
+#include "tty/start_limits.h"
+#include "tty/terminal.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int run(int argc, char** argv, std::unique_ptr<tavelin::Terminal>& terminal) {
   using namespace tavelin;
   if (const auto status = serve_command_line(argc, argv)) return *status;
   try {
-    terminal = Terminal::open(konsol());
+    terminal = Terminal::open(console());
   } catch (const NoTerminal& e) {
     // Before any companion runs and before anything reaches the terminal.
     say(e.what());

@@ -18,10 +18,9 @@ class Platform {
   virtual bool findfirst(std::string_view name) = 0;
   // Runs the program file `path` with the words `argv` (argv[0] first),
   // without a shell, and waits for it; the result is returned but nobody
-  // looks at it.
+  // looks at it. A termination request that comes meanwhile waits until the
+  // program has ended, then ends this one (a thrown Ending).
   virtual int run_program(const std::string& path, const std::vector<std::string>& argv) = 0;
-  // Termination requests wait while a companion run is under way.
-  virtual void defer_termination(bool defer) = 0;
   // Conventional memory in kilobytes.
   virtual int biosmemory() = 0;
   // Text to standard output. When that is the console, it shows at the

@@ -9,16 +9,11 @@
 
 namespace tavelin {
 
-void PosixPlatform::defer_termination(bool defer) {
-  terminal_.defer_termination(defer);
-  if (!defer) terminal_.honour_pending_termination();
-}
-
 // On the console the text lands in the console's cells, at the cursor and
 // in the colours already there; redirected, it goes to the target as it is.
 void PosixPlatform::printf(std::string_view text) {
   if (::isatty(STDOUT_FILENO)) {
-    konsol().write_keeping_colours(to_cells(text));
+    console().write_keeping_colours(to_cells(text));
   } else {
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

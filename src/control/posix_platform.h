@@ -3,8 +3,8 @@
 #pragma once
 
 #include "control/platform.h"
-#include "control/posix_services.h"
-#include "terminal/terminal.h"
+#include "system/posix_services.h"
+#include "tty/terminal.h"
 
 namespace tavelin {
 
@@ -16,7 +16,6 @@ class PosixPlatform : public Platform {
   int run_program(const std::string& path, const std::vector<std::string>& argv) override {
     return terminal_.run_program(path, argv);
   }
-  void defer_termination(bool defer) override;
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override;
 

@@ -72,9 +72,7 @@ void yardimci_calistir(const char* veri_dosyasi) {
   // in the directory is renamed or written, so any number of instances can
   // share it and a kill at any moment leaves it as it was. A termination
   // request waits until the companion has given the terminal back.
-  platform().defer_termination(true);
   platform().run_program("./tav2.dat", {"b.exe", veri_dosyasi});
-  platform().defer_termination(false);
 }
 
 void ilk_ekran() {

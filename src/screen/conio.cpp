@@ -11,7 +11,7 @@ Devices* installed = nullptr;
 constexpr int kBreakKey = 3;  // Ctrl-C
 }  // namespace
 
-Console& konsol() {
+Console& console() {
   static Console console;
   return console;
 }
@@ -37,7 +37,7 @@ int kbhit() {
   return 1;
 }
 
-void tus_bekle(std::chrono::milliseconds timeout) {
+void wait_for_key(std::chrono::milliseconds timeout) {
   devices().wait_for_key(timeout);
 }
 

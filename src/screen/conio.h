@@ -12,29 +12,29 @@
 namespace tavelin {
 
 // The global console model every screen draws on.
-Console& konsol();
+Console& console();
 // The devices the key, sound and clock operations use; set before the first
 // of them is called.
 void set_devices(Devices* devices);
 Devices& devices();
 
 inline void clrscr() {
-  konsol().clrscr();
+  console().clrscr();
 }
 inline void textbackground(int n) {
-  konsol().textbackground(n);
+  console().textbackground(n);
 }
 inline void textcolor(int n) {
-  konsol().textcolor(n);
+  console().textcolor(n);
 }
 inline void gotoxy(int x, int y) {
-  konsol().gotoxy(x, y);
+  console().gotoxy(x, y);
 }
 
 // Expands the format and writes it at the cursor in the current colour pair.
 template <typename... Args>
 void cprintf(std::string_view format, const Args&... args) {
-  konsol().write(format_cells(format, {FormatArg(args)...}));
+  console().write(format_cells(format, {FormatArg(args)...}));
 }
 
 int getch();
@@ -43,7 +43,7 @@ int getch();
 // Ending::by_signal(SIGINT) (screen/ending.h) up to main.
 int kbhit();
 // Waits until a key is waiting or the time is up; the clock poll's pause.
-void tus_bekle(std::chrono::milliseconds timeout);
+void wait_for_key(std::chrono::milliseconds timeout);
 
 void sound(unsigned hz);
 void nosound();

@@ -67,7 +67,7 @@ void saat() {
   cprintf("%d:%d:%d", time.ti_hour, time.ti_min, time.ti_sec);
   // The text is 5 to 8 characters long; blank what a longer one left behind,
   // then put the cursor back just after the time.
-  const int end = konsol().wherex();
+  const int end = console().wherex();
   for (int column = end; column <= 27; ++column) cprintf(" ");
   go(end, 1);
 }

@@ -30,21 +30,11 @@ LineDrawing dec_line_drawing(std::string enter, std::string leave, std::string e
   lines.enter = std::move(enter);
   lines.leave = std::move(leave);
   lines.enable = std::move(enable);
-  lines.horizontal = 'q';
-  lines.vertical = 'x';
-  lines.top_left = 'l';
-  lines.top_right = 'k';
-  lines.bottom_left = 'm';
-  lines.bottom_right = 'j';
-  lines.left_tee = 't';
-  lines.right_tee = 'u';
-  lines.bottom_tee = 'v';
-  lines.top_tee = 'w';
-  lines.cross = 'n';
-  lines.top_line = 'o';
-  lines.bottom_line = 's';
-  lines.shade = 'a';
-  return lines;  // no block: xterm's and the VT100's sets have none
+  // No block: xterm's and the VT100's sets have none.
+  for (const LineShape& shape : kLineShapes) {
+    if (shape.dec != '0') lines.show_as(shape.dec, shape.dec);
+  }
+  return lines;
 }
 
 std::string sgr(const std::string& parameters) {
@@ -68,6 +58,28 @@ Capabilities with_pc_colours(Capabilities caps, ColourSupport colours) {
 }
 
 }  // namespace
+
+char LineDrawing::shown_as(char dec) const {
+  for (std::size_t i = 0; i < kLineShapes.size(); ++i) {
+    if (kLineShapes[i].dec == dec) return shown[i];
+  }
+  return 0;
+}
+
+char LineDrawing::shown_for(std::uint8_t code) const {
+  for (std::size_t i = 0; i < kLineShapes.size(); ++i) {
+    for (const std::uint8_t drawn : kLineShapes[i].codes) {
+      if (drawn != 0 && drawn == code) return shown[i];
+    }
+  }
+  return 0;
+}
+
+void LineDrawing::show_as(char dec, char byte) {
+  for (std::size_t i = 0; i < kLineShapes.size(); ++i) {
+    if (kLineShapes[i].dec == dec) shown[i] = byte;
+  }
+}
 
 void CursorAddress::append(std::string& out, int row, int column) const {
   const int first = (row_first ? row : column) - 1 + origin;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,30 +40,53 @@ constexpr bool sixteen_apart(ColourSupport colours) {
          colours == ColourSupport::direct;
 }
 
+// A shape of the DEC line-drawing set: the letter that names it (in a
+// terminal's acsc, and the byte the DEC set itself shows it for), and the
+// code page 857 characters it draws.
+struct LineShape {
+  char dec;
+  std::array<std::uint8_t, 3> codes;  // 0: no more
+};
+
+// Every shape the screens draw with it: double lines as single ones (the set
+// has no double lines), the shades as the checkerboard. Its scan lines are
+// no half blocks: a hairline at a cell's edge breaks a picture's outline
+// apart.
+inline constexpr std::array<LineShape, 13> kLineShapes = {{
+    {'q', {0xC4, 0xCD}},        // ─ ═
+    {'x', {0xB3, 0xBA}},        // │ ║
+    {'l', {0xDA, 0xC9}},        // ┌ ╔
+    {'k', {0xBF, 0xBB}},        // ┐ ╗
+    {'m', {0xC0, 0xC8}},        // └ ╚
+    {'j', {0xD9, 0xBC}},        // ┘ ╝
+    {'0', {0xDB}},              // █
+    {'t', {0xC3, 0xCC}},        // ├ ╠
+    {'u', {0xB4, 0xB9}},        // ┤ ╣
+    {'v', {0xC1, 0xCA}},        // ┴ ╩
+    {'w', {0xC2, 0xCB}},        // ┬ ╦
+    {'n', {0xC5, 0xCE}},        // ┼ ╬
+    {'a', {0xB0, 0xB1, 0xB2}},  // ░ ▒ ▓
+}};
+
 // The terminal's alternate character set, for frames and blocks where the
 // output charset has no box characters.
 struct LineDrawing {
   std::string enter;   // smacs; empty: the terminal has no such set
   std::string leave;   // rmacs
   std::string enable;  // enacs: sent once so that `enter` works
-  // The byte the set shows for each DEC line-drawing character, 0 when the
-  // terminal's acsc lacks it.
-  char horizontal = 0;    // q ─
-  char vertical = 0;      // x │
-  char top_left = 0;      // l ┌
-  char top_right = 0;     // k ┐
-  char bottom_left = 0;   // m └
-  char bottom_right = 0;  // j ┘
-  char block = 0;         // 0 █
-  // The rest of code page 857's shapes.
-  char left_tee = 0;     // t ├
-  char right_tee = 0;    // u ┤
-  char bottom_tee = 0;   // v ┴
-  char top_tee = 0;      // w ┬
-  char cross = 0;        // n ┼
-  char top_line = 0;     // o, scan line 1: the outline of an upper half block ▀
-  char bottom_line = 0;  // s, scan line 9: the outline of a lower half block ▄
-  char shade = 0;        // a, the checkerboard: the shades ░ ▒ ▓
+  // The byte the set shows for each of kLineShapes, in its order; 0 where
+  // the terminal's acsc lacks the shape.
+  std::array<char, kLineShapes.size()> shown{};
+
+  // The byte for the shape named `dec`; 0 where the set lacks it, or there
+  // is no such shape.
+  char shown_as(char dec) const;
+  // The byte that draws code page 857's `code`; 0 where `code` is none of
+  // the shapes or the set lacks it.
+  char shown_for(std::uint8_t code) const;
+  // The set shows the shape named `dec` as `byte`; a letter of no shape
+  // changes nothing.
+  void show_as(char dec, char byte);
 };
 
 // Erasing in the current background colour (the entry's bce): a stretch of

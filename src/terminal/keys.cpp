@@ -56,83 +56,99 @@ int pick(const PcCodes& key, Modifiers m) {
   return key.plain;
 }
 
-// The key of a letter that ends a CSI or SS3 key sequence (ESC [ A ≡ ESC O A).
-std::optional<PcCodes> letter_key(unsigned char final_byte) {
-  switch (final_byte) {
-    case 'A':
-      return kUp;
-    case 'B':
-      return kDown;
-    case 'C':
-      return kRight;
-    case 'D':
-      return kLeft;
-    case 'H':
-      return kHome;
-    case 'F':
-      return kEnd;
-    case 'E':
-    case 'G':
-      return kCentre;
-    case 'P':
-      return function_key(1);
-    case 'Q':
-      return function_key(2);
-    case 'R':
-      return function_key(3);
-    case 'S':
-      return function_key(4);
-    case 'Z':
-      return kBackTab;
-    default:
-      return std::nullopt;
+// The named keys by the byte that ends their sequence: a letter after
+// ESC [ or ESC O (ESC [ A ≡ ESC O A), number 0; or ESC [ number ~ (vt220,
+// xterm, rxvt, Linux console). Keys the PC has no code for are kNoPcKey;
+// the unknown (200~/201~, the paste markers, among them) are absent.
+struct KeySequence {
+  unsigned char final_byte;
+  int number;
+  PcCodes key;
+};
+constexpr KeySequence kKeySequences[] = {
+    {'A', 0, kUp},
+    {'B', 0, kDown},
+    {'C', 0, kRight},
+    {'D', 0, kLeft},
+    {'H', 0, kHome},
+    {'F', 0, kEnd},
+    {'E', 0, kCentre},
+    {'G', 0, kCentre},
+    {'P', 0, function_key(1)},
+    {'Q', 0, function_key(2)},
+    {'R', 0, function_key(3)},
+    {'S', 0, function_key(4)},
+    {'Z', 0, kBackTab},
+    {'~', 1, kHome},
+    {'~', 7, kHome},
+    {'~', 2, kInsert},
+    {'~', 3, kDelete},
+    {'~', 4, kEnd},
+    {'~', 8, kEnd},
+    {'~', 5, kPageUp},
+    {'~', 6, kPageDown},
+    {'~', 11, function_key(1)},
+    {'~', 12, function_key(2)},
+    {'~', 13, function_key(3)},
+    {'~', 14, function_key(4)},
+    {'~', 15, function_key(5)},
+    {'~', 17, function_key(6)},
+    {'~', 18, function_key(7)},
+    {'~', 19, function_key(8)},
+    {'~', 20, function_key(9)},
+    {'~', 21, function_key(10)},
+    {'~', 23, function_key(11)},
+    {'~', 24, function_key(12)},
+    {'~', 25, kNoPcKey},
+    {'~', 26, kNoPcKey},
+    {'~', 28, kNoPcKey},
+    {'~', 29, kNoPcKey},
+    {'~', 31, kNoPcKey},
+    {'~', 32, kNoPcKey},
+    {'~', 33, kNoPcKey},
+    {'~', 34, kNoPcKey},
+};
+
+std::optional<PcCodes> named_key(unsigned char final_byte, int number) {
+  for (const KeySequence& sequence : kKeySequences) {
+    if (sequence.final_byte == final_byte && sequence.number == number) return sequence.key;
   }
+  return std::nullopt;
 }
 
-// The key of ESC [ n ~ (vt220, xterm, rxvt, Linux console).
+std::optional<PcCodes> letter_key(unsigned char final_byte) {
+  return named_key(final_byte, 0);
+}
+
 std::optional<PcCodes> tilde_key(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return kHome;
-    case 2:
-      return kInsert;
-    case 3:
-      return kDelete;
-    case 4:
-    case 8:
-      return kEnd;
-    case 5:
-      return kPageUp;
-    case 6:
-      return kPageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return function_key(n - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return function_key(n - 11);
-    case 23:
-    case 24:
-      return function_key(n - 12);
-    case 25:
-    case 26:
-    case 28:
-    case 29:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return kNoPcKey;
-    default:
-      return std::nullopt;  // 200~/201~ (paste markers) and the unknown
+  return named_key('~', n);
+}
+
+// A byte and what it stands for.
+struct ByteMeaning {
+  unsigned char byte;
+  int meaning;
+};
+
+// The PC's Alt codes of the bytes that may follow ESC, besides the letters
+// and the digits 1–9. Alt+] is absent: its PC code would read as Escape.
+constexpr ByteMeaning kAltCodes[] = {
+    {'0', 129}, {'-', 130}, {'=', 131},  {'[', 26},  {';', 39},  {'\'', 40},
+    {'`', 41},  {'\\', 43}, {',', 51},   {'.', 52},  {'/', 53},  {' ', 57},
+    {'\r', 28}, {'\n', 28}, {'\t', 165}, {0x08, 14}, {0x7F, 14},
+};
+
+// The characters an application-mode keypad key stands for (ESC O p = '0'
+// …), as the PC keypad gives them with Num Lock on, besides the digits.
+constexpr ByteMeaning kKeypadCharacters[] = {
+    {'M', '\r'}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'X', '='},
+};
+
+int meaning_of(const auto& table, unsigned char byte, int none) {
+  for (const ByteMeaning& entry : table) {
+    if (entry.byte == byte) return entry.meaning;
   }
+  return none;
 }
 
 // The PC's Alt code of a byte that followed ESC.
@@ -144,69 +160,15 @@ int alt_key(unsigned char byte) {
   if (byte >= 'a' && byte <= 'z') return kLetters[byte - 'a'];
   if (byte >= 'A' && byte <= 'Z') return kLetters[byte - 'A'];
   if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
-  switch (byte) {
-    case '0':
-      return 129;
-    case '-':
-      return 130;
-    case '=':
-      return 131;
-    case '[':
-      return 26;
-    case ';':
-      return 39;
-    case '\'':
-      return 40;
-    case '`':
-      return 41;
-    case '\\':
-      return 43;
-    case ',':
-      return 51;
-    case '.':
-      return 52;
-    case '/':
-      return 53;
-    case ' ':
-      return 57;
-    case '\r':
-    case '\n':
-      return 28;
-    case '\t':
-      return 165;
-    case 0x08:
-    case 0x7F:
-      return 14;
-    default:
-      return kNone;  // Alt+] among them: its PC code would read as Escape
-  }
+  return meaning_of(kAltCodes, byte, kNone);
 }
 
-// The character an application-mode keypad key stands for (ESC O p = '0' …),
-// as the PC keypad gives it with Num Lock on, or 0 when `final_byte` is none.
+// The character an application-mode keypad key stands for, or 0 when
+// `final_byte` is none.
 unsigned char keypad_character(unsigned char final_byte) {
   if (final_byte >= 'p' && final_byte <= 'y')
     return static_cast<unsigned char>('0' + final_byte - 'p');
-  switch (final_byte) {
-    case 'M':
-      return '\r';
-    case 'j':
-      return '*';
-    case 'k':
-      return '+';
-    case 'l':
-      return ',';
-    case 'm':
-      return '-';
-    case 'n':
-      return '.';
-    case 'o':
-      return '/';
-    case 'X':
-      return '=';
-    default:
-      return 0;
-  }
+  return static_cast<unsigned char>(meaning_of(kKeypadCharacters, final_byte, 0));
 }
 
 // ---------------------------------------------------------------------------

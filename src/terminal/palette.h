@@ -8,6 +8,10 @@
 
 namespace tavelin {
 
+// The environment variable that keeps the terminal's own palette (its value
+// "terminal"); the command line's --colours sets it, so companions follow.
+inline constexpr const char* kColoursVariable = "TAVELIN_COLOURS";
+
 struct Rgb {
   std::uint8_t red = 0;
   std::uint8_t green = 0;

@@ -26,57 +26,15 @@ constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
 constexpr std::uint8_t kLowerHalf = 0xDC;
 
-// The shapes of code page 857 that the line-drawing set has, double lines as
-// single ones (the set has no double lines), and the half blocks as the
-// scan lines along their edge.
-struct LineShape {
-  std::uint8_t code;
-  char LineDrawing::*shown;
-};
-constexpr LineShape kLineShapes[] = {
-    {0xC4, &LineDrawing::horizontal},         // ─
-    {0xCD, &LineDrawing::horizontal},         // ═
-    {0xB3, &LineDrawing::vertical},           // │
-    {0xBA, &LineDrawing::vertical},           // ║
-    {0xDA, &LineDrawing::top_left},           // ┌
-    {0xC9, &LineDrawing::top_left},           // ╔
-    {0xBF, &LineDrawing::top_right},          // ┐
-    {0xBB, &LineDrawing::top_right},          // ╗
-    {0xC0, &LineDrawing::bottom_left},        // └
-    {0xC8, &LineDrawing::bottom_left},        // ╚
-    {0xD9, &LineDrawing::bottom_right},       // ┘
-    {0xBC, &LineDrawing::bottom_right},       // ╝
-    {0xC3, &LineDrawing::left_tee},           // ├
-    {0xCC, &LineDrawing::left_tee},           // ╠
-    {0xB4, &LineDrawing::right_tee},          // ┤
-    {0xB9, &LineDrawing::right_tee},          // ╣
-    {0xC1, &LineDrawing::bottom_tee},         // ┴
-    {0xCA, &LineDrawing::bottom_tee},         // ╩
-    {0xC2, &LineDrawing::top_tee},            // ┬
-    {0xCB, &LineDrawing::top_tee},            // ╦
-    {0xC5, &LineDrawing::cross},              // ┼
-    {0xCE, &LineDrawing::cross},              // ╬
-    {kFullBlock, &LineDrawing::block},        // █
-    {kUpperHalf, &LineDrawing::top_line},     // ▀
-    {kLowerHalf, &LineDrawing::bottom_line},  // ▄
-    {0xB0, &LineDrawing::shade},              // ░
-    {0xB1, &LineDrawing::shade},              // ▒
-    {0xB2, &LineDrawing::shade},              // ▓
-};
-
-// The byte the line-drawing set shows for `code`; 0 when `code` is none of
-// its shapes or the set lacks it.
-char line_byte(const LineDrawing& lines, std::uint8_t code) {
-  for (const LineShape& shape : kLineShapes) {
-    if (shape.code == code) return lines.*shape.shown;
-  }
-  return 0;
+// Shades, which a set of the terminal's own draws better than the
+// line-drawing set's checkerboard.
+constexpr bool shade(std::uint8_t code) {
+  return code >= 0xB0 && code <= 0xB2;
 }
 
-// Blocks and shades, which a set of the terminal's own draws better than
-// the line-drawing set's outlines.
-constexpr bool block_shape(std::uint8_t code) {
-  return code == kUpperHalf || code == kLowerHalf || (code >= 0xB0 && code <= 0xB2);
+// The blocks: the full one and the halves, all ink in their text colour.
+constexpr bool block(std::uint8_t code) {
+  return code == kFullBlock || code == kUpperHalf || code == kLowerHalf;
 }
 
 // Codes that every terminal draws one cell wide, so the cursor's column after
@@ -464,38 +422,20 @@ void Presenter::append_cell(std::string& out, const Cell& cell) {
     append_line_character(out, cell.code);
   } else {
     switch_line_set(out, LineSet::off);
-    append_in_set(out, cell.code);
+    append_code(out, cell.code, charset_);
   }
 }
 
 // Where the terminal's set is not UTF-8: a shape from the line-drawing set,
-// unless the set has a block of its own for it.
+// unless the set has a shade of its own for it.
 bool Presenter::from_line_set(std::uint8_t code) const {
-  if (line_byte(caps_.lines, code) == 0 || caps_.lines.enter.empty()) return false;
-  return !block_shape(code) || charset_.byte_of_code[code] == 0;
-}
-
-// A character in the single-byte set: its own byte, else for a half block
-// a sign along the same edge (an overline where the set has one, quotes,
-// an underscore), else a plain Latin stand-in.
-void Presenter::append_in_set(std::string& out, std::uint8_t code) {
-  if (charset_.byte_of_code[code] == 0 && (code == kUpperHalf || code == kLowerHalf)) {
-    const int macron = unicode_to_cp857(U'\u00AF');
-    const std::uint8_t overline =
-        macron > 0 ? charset_.byte_of_code[static_cast<std::size_t>(macron)] : 0;
-    if (code == kLowerHalf) {
-      out += '_';
-    } else {
-      out += overline != 0 ? static_cast<char>(overline) : '"';
-    }
-    return;
-  }
-  append_code(out, code, charset_);
+  if (caps_.lines.shown_for(code) == 0 || caps_.lines.enter.empty()) return false;
+  return !shade(code) || charset_.byte_of_code[code] == 0;
 }
 
 void Presenter::append_line_character(std::string& out, std::uint8_t code) {
   switch_line_set(out, LineSet::on);
-  out += line_byte(caps_.lines, code);
+  out += caps_.lines.shown_for(code);
 }
 
 void Presenter::switch_line_set(std::string& out, LineSet want) {
@@ -583,9 +523,13 @@ bool Presenter::narrow(std::uint8_t code) const {
   return !charset_.utf8 || narrow_everywhere(code);
 }
 
+// A block the set lacks is a whole cell of ink: a half block too, so that a
+// picture keeps its outline at the resolution of cells. Never the
+// line-drawing set's block: behind a converter (luit) some terminals show
+// its byte as the letter it is, '0' for kitty's.
 bool Presenter::block_as_reverse_space(std::uint8_t code) const {
-  return !charset_.utf8 && code == kFullBlock &&
-         (caps_.lines.block == 0 || caps_.lines.enter.empty()) && !caps_.reverse.empty();
+  return !charset_.utf8 && block(code) && charset_.byte_of_code[code] == 0 &&
+         !caps_.reverse.empty();
 }
 
 Presenter::Place Presenter::place_of(int x, int y) const {

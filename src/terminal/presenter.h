@@ -8,10 +8,11 @@
 // line-drawing set) and its character set. A frame assumes autowrap off (set
 // by the terminal layer), or on a terminal that wraps at once, never writes
 // its bottom-right cell straight. On a terminal without UTF-8, frames are
-// drawn with the line-drawing set, a full block as the set's block or a
-// reverse-video space, half blocks and shades as the set's own or as the
-// line-drawing set's scan lines along their edge and its checkerboard; no
-// other byte of 0x80 or above than the set's own is ever sent.
+// drawn with the line-drawing set; full and half blocks are the set's own
+// or else a reverse-video space, a whole cell in the text colour, so that
+// pictures keep their outline cell by cell; shades are the set's own or the
+// line-drawing set's checkerboard; no other byte of 0x80 or above than the
+// set's own is ever sent.
 // The 80×25 screen stands centred on a larger terminal, the rest blank in the
 // default colours; a smaller terminal shows a one-line notice of the size
 // needed and the size it has.
@@ -90,7 +91,6 @@ class Presenter {
   void move_to(std::string& out, Place place);
   void append_cell(std::string& out, const Cell& cell);
   bool from_line_set(std::uint8_t code) const;
-  void append_in_set(std::string& out, std::uint8_t code);
   void append_line_character(std::string& out, std::uint8_t code);
   void switch_line_set(std::string& out, LineSet want);
   // Erasing in colour, where the terminal has it (bce).

@@ -1,6 +1,7 @@
 #include "terminal/visible_text.h"
 
 #include "screen/cp857.h"
+#include "terminal/charset.h"
 
 namespace tavelin {
 namespace {
@@ -17,18 +18,45 @@ void append_caret(std::string& out, unsigned char byte) {
   out += static_cast<char>(byte ^ 0x40);  // ESC 0x1B is ^[, DEL 0x7F is ^?
 }
 
+// A byte below 0x80 as it is, or written out when it is a control
+// character; false for the bytes above.
+bool append_ascii(std::string& out, unsigned char byte) {
+  if (byte < 0x20 || byte == 0x7F) {
+    append_caret(out, byte);
+  } else if (byte < 0x80) {
+    out += static_cast<char>(byte);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string visible_text(std::string_view text, const Charset& charset) {
+  if (charset.utf8) return visible_text(text);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (append_ascii(out, byte)) continue;
+    // Code page 857 has every letter of latin-5 and none of the C1 controls.
+    const std::uint8_t code = byte >= 0xA0 ? charset.code_of_byte[byte] : 0;
+    if (code != 0) {
+      append_utf8(out, code);
+    } else {
+      append_octal(out, byte);
+    }
+  }
+  return out;
+}
 
 std::string visible_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text.front());
-    if (byte < 0x20 || byte == 0x7F) {
-      append_caret(out, byte);
-      text.remove_prefix(1);
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
+    if (append_ascii(out, byte)) {
       text.remove_prefix(1);
     } else {
       const Utf8Step step = decode_utf8(text);

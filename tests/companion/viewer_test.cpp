@@ -281,7 +281,7 @@ TEST_F(ViewerRefuses, BadArgumentsAndBadFilesWithoutTouchingTheTerminal) {
       {"short file, in Turkish",
        {path("short.dat")},
        1,
-       path("short.dat") + ": 3999 bayt; bir ekran görüntüsü tam 4000 bayttır",
+       path("short.dat") + ": 3999 bayt; bir ekran görüntüsü tam olarak 4000 bayttır",
        "tr_TR.UTF-8"},
       {"a name with a colour sequence",
        {path("red\x1b[31m.dat")},

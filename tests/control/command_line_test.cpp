@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -42,8 +43,9 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Waits at most 10 s for the child; kills it when it takes longer.
-int bounded_wait(pid_t pid) {
+// Waits at most 10 s for the child and gives its wait status; kills it
+// when it takes longer, and gives -1.
+int bounded_wait_status(pid_t pid) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -54,7 +56,13 @@ int bounded_wait(pid_t pid) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
+}
+
+// The child's exit status, or -1 when it did not exit normally in time.
+int bounded_wait(pid_t pid) {
+  const int status = bounded_wait_status(pid);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 using Environment = std::vector<std::string>;
@@ -167,6 +175,13 @@ TEST(CommandLine, ArgumentListsGiveTheirStatusAndStreams) {
       {{"--colours=pc", "--list"}, 0, Stream::catalogue, Stream::none},
       {{"--colours=rainbow"}, 2, Stream::none, Stream::usage},
       {{"--colours"}, 2, Stream::none, Stream::usage},
+      // The other spellings users type are the same option.
+      {{"--colors=terminal"}, 1, Stream::none, Stream::something},
+      {{"--color=pc", "--list"}, 0, Stream::catalogue, Stream::none},
+      {{"--colors=pc", "--list"}, 0, Stream::catalogue, Stream::none},
+      {{"--col=pc", "--list"}, 0, Stream::catalogue, Stream::none},  // still one option
+      {{"--color=rainbow"}, 2, Stream::none, Stream::usage},
+      {{"--colors"}, 2, Stream::none, Stream::usage},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -188,6 +203,52 @@ TEST(CommandLine, AWriteErrorIsReportedWithStatusOne) {
   }
 }
 
+// `tavelin --list` with its output on a pipe whose reader has gone, run by
+// sh after `prelude`: its wait status, and what it said on standard error.
+std::pair<int, std::string> listed_to_a_gone_reader(const std::string& prelude) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {-1, ""};
+  ::close(pipe_ends[0]);  // no reader anywhere, from the start
+  const std::string err_file =
+      ::testing::TempDir() + "/tavelin_cl_pipe_" + std::to_string(getpid()) + ".err";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&files, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string script = prelude + " exec \"$0\" --list";
+  std::vector<std::string> words = {"sh", "-c", script, TAVELIN_PROGRAM};
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string locale = "LC_ALL=C.UTF-8";
+  char* envp[] = {locale.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/bin/sh", &files, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&files);
+  ::close(pipe_ends[1]);
+  if (spawned != 0) return {-1, ""};
+  const int status = bounded_wait_status(pid);
+  std::string err = slurp(err_file);
+  std::remove(err_file.c_str());
+  return {status, err};
+}
+
+// A reader that went away before the listing was written ends the program
+// by SIGPIPE, as `ls | head` ends ls; where SIGPIPE is ignored, the write
+// fails and says so with status 1.
+TEST(CommandLine, AReaderThatWentAwayIsSigpipeOrAWriteError) {
+  const auto [status, err] = listed_to_a_gone_reader("");
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+  EXPECT_EQ(err, "");
+  const auto [ignored_status, ignored_err] = listed_to_a_gone_reader("trap '' PIPE;");
+  ASSERT_NE(ignored_status, -1);
+  EXPECT_TRUE(WIFEXITED(ignored_status) && WEXITSTATUS(ignored_status) == 1)
+      << "wait status " << ignored_status;
+  EXPECT_TRUE(starts_with(ignored_err, "tavelin: write error: ")) << ignored_err;
+}
+
 TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
   const Outcome utf8 = run_program({"--list"}, {"LC_ALL=C.UTF-8"});
   const Outcome plain = run_program({"--list"}, {"LC_ALL=C"});
@@ -197,6 +258,30 @@ TEST(CommandLine, TheListingFollowsTheLocalesCharset) {
   // A Turkish single-byte locale, named even where it is not installed.
   const Outcome latin5 = run_program({"--list"}, {"LC_ALL=tr_TR.ISO-8859-9"});
   EXPECT_NE(latin5.out.find("\tTERRA CT (Kapal\xfd)\t"), std::string::npos);
+}
+
+// What the user typed comes back in the usage error as the locale's set
+// writes it: latin-5 letters as letters, only control bytes written out.
+TEST(CommandLine, TypedTextIsEchoedInTheLocalesCharset) {
+  const struct {
+    const char* what;
+    std::string locale;
+    std::string typed;
+    std::string echoed;
+  } cases[] = {
+      {"a dotted capital I in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--l\xddst", "'--l\xddst'"},
+      {"the Turkish letters of latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--\xfe\xf0\xfd\xe7",
+       "'--\xfe\xf0\xfd\xe7'"},
+      {"a C1 control in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--a\x9b", "'--a\\233'"},
+      {"ESC in latin-5", "LC_ALL=tr_TR.ISO-8859-9", "--a\x1b", "'--a^['"},
+      {"the same letter in UTF-8", "LC_ALL=C.UTF-8", "--l\xc4\xb0st", "'--l\xc4\xb0st'"},
+      {"a latin-5 byte in UTF-8", "LC_ALL=C.UTF-8", "--l\xddst", "'--l\\335st'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = run_program({c.typed}, {c.locale});
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_NE(run.err.find(c.echoed), std::string::npos) << c.what << ":\n" << run.err;
+  }
 }
 
 // The locale tr_TR.UTF-8, made once with localedef into a directory of the
@@ -243,7 +328,7 @@ const Texts kTurkishTexts = {
     {"Kullanım: tavelin [", "\nSeçenekler:\n", "\nTuşlar:\n", "\nDosyalar:\n", "\nÇıkış durumu:\n"},
     "\nLisans: MIT (Expat)\n",
     "tavelin: tanınmayan seçenek '--bogus'\nKullanım: tavelin [",
-    "tavelin: uçbirim yok: tavelin'i tam ekran bir uçbirimde çalıştırın (ssh ile: ssh -t)\n"};
+    "tavelin: uçbirim yok: tavelin'i tam ekran bir uçbirimde çalıştırın (ssh üzerinden: ssh -t)\n"};
 
 bool holds_text(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -33,7 +33,7 @@ class ScreenTest : public ::testing::Test {
     os = FakePlatform{};
     SetUp();
   }
-  const Console& c() const { return konsol(); }
+  const Console& c() const { return console(); }
   int beeps() const { return static_cast<int>(dev.tones.size()); }
 
   ScriptedDevices dev;

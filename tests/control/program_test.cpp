@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/posix_services.h"
 #include "control_fixture.h"
 #include "screen/ending.h"
 #include "screen_text.h"
+#include "system/posix_services.h"
 
 namespace tavelin {
 namespace {
@@ -90,14 +90,10 @@ TEST_F(Startup, RedirectedOutputGetsTheTextsRunTogether) {
 TEST_F(Startup, CompanionRunsAtStartAndAtExit) {
   dev.keys({0, 80, 13, 0, 80, 27, 27});  // open a brand, leave it, leave the menu
   EXPECT_EQ(tavelin_main(), 0);
-  // One run each, and termination requests wait for the whole of it.
-  std::vector<std::string> order;
-  for (const auto& call : os.calls) {
-    if (call == "defer" || call == "undefer" || call.starts_with("run ")) order.push_back(call);
-  }
-  const std::vector<std::string> want = {"defer", "run " + kStartRun, "undefer",
-                                         "defer", "run " + kExitRun,  "undefer"};
-  EXPECT_EQ(order, want);
+  // One run each (that termination requests wait for the whole of a run is
+  // the terminal's to keep: tests/terminal).
+  const std::vector<std::string> want = {kStartRun, kExitRun};
+  EXPECT_EQ(os.programs_run(), want);
   // Shutdown cleared the screen in grey on black before the closing run.
   EXPECT_TRUE(blank_in_grey_on_black_except(c(), 0, 0, 0));
   EXPECT_EQ(c().wherex(), 1);

@@ -16,8 +16,7 @@ namespace {
 class CatalogueWalk : public ::testing::TestWithParam<int> {};
 
 TEST_P(CatalogueWalk, EveryListedModelShowsItsNameAndDataSheet) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   for (int row = 1; row <= kBrandRows; ++row) {
     const BrandPlace brand{GetParam(), row};

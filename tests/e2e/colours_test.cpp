@@ -111,8 +111,7 @@ class Colours : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Colours, EveryScreenLooksAsChosenWhateverTheTheme) {
   const Row& row = GetParam();
-  TempDir home;
-  TavelinSession tavelin(installed_command(home, row.environment, row.args));
+  InstalledTavelin tavelin(row.environment, row.args);
   tavelin.set_theme(testing::kOtherTheme);
   const bool coloured = row.light(0).has_value();
   const Cells title = installed_image("tav1.dat");

@@ -32,8 +32,7 @@ std::function<void(TavelinSession&)> sending(int signo) {
 class EndedInTheMenu : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(EndedInTheMenu, EndsAtOnceAndGivesTheTerminalBack) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys::kDown);
   ASSERT_TRUE(tavelin.await_menu({1, 2}));
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& ending) { return ending.param.name; });
 
 TEST(Ending, HangUpOfTheTerminalEndsTheProgram) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.pty().hang_up();
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
@@ -65,9 +63,8 @@ TEST(Ending, HangUpOfTheTerminalEndsTheProgram) {
 // A termination request while the title screen shows waits until the
 // companion has given the terminal back; the menu never comes.
 TEST(Ending, TerminationDuringTheTitleWaitsForTheCompanionRun) {
-  TempDir home;
   const std::string before = directory_listing(installed_data());
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   const Picture title(installed_image("tav1.dat"));
   ASSERT_TRUE(tavelin.await_picture(title));
   ::kill(tavelin.pty().pid(), SIGTERM);

@@ -42,8 +42,7 @@ TEST(Typeahead, KeysTypedWithTheTitlesKeyReachTheBrandMenu) {
   };
   for (const Typeahead& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir home;
-    TavelinSession tavelin(installed_command(home));
+    InstalledTavelin tavelin;
     ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
     tavelin.type(c.keys);
     ASSERT_TRUE(c.lands(tavelin));
@@ -122,8 +121,7 @@ TEST(Typeahead, KeysTypedAtTheClosingScreenReachTheShellWhole) {
 // Behind the size notice keys act on nothing: the screen comes back as it
 // was once the terminal grows. Ctrl-C ends the program as an interrupt does.
 TEST(SizeNotice, KeysDoNothingBehindItButCtrlC) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(std::string(keys::kRight) + std::string(keys::kDown));
   ASSERT_TRUE(tavelin.await_menu({2, 2}));

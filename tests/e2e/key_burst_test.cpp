@@ -31,8 +31,7 @@ int after_downs(int row, int downs, int rows) {
 }
 
 TEST(KeyBurst, EveryDownOfABurstCountsInTheBrandMenu) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   int row = 1;
   for (const int downs : kBursts) {
@@ -50,8 +49,7 @@ TEST(KeyBurst, EveryDownOfABurstCountsInAModelBrowser) {
   const BrandPlace bmw{1, 4};
   const int listed = models_listed(bmw);
   ASSERT_EQ(listed, 25);
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys_to_open(bmw));
   ASSERT_TRUE(tavelin.await_browser(bmw, 1));
@@ -69,8 +67,7 @@ TEST(KeyBurst, EveryDownOfABurstCountsInAModelBrowser) {
 // A burst typed before the program could draw a single key of it ends in the
 // picture of the last key: the terminal gets far less than a picture a key.
 TEST(KeyBurst, AThousandQueuedDownsCostLessThanThreeWholePictures) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
   // The brand menu drawn over the title: nearly every cell changes.
   const std::size_t before_menu = tavelin.pty().drawn().size();

@@ -149,8 +149,7 @@ TEST(KeyStorm, TwentyThousandRandomKeysLeadWhereTheScreensTakeThem) {
   SCOPED_TRACE("seed " + std::to_string(kSeed));
   const std::vector<ModelStep> steps = storm_steps();
   const ModelRun model = run_screen_model(steps);
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   int browsers_left = 0;
   for (std::size_t step = 0; step < steps.size(); ++step) {

@@ -26,8 +26,7 @@ TEST(Messages, UserTextAppearsWithItsControlBytesMadeVisible) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir home;
-    TavelinSession tavelin(installed_command(home, c.environment, c.args));
+    InstalledTavelin tavelin(c.environment, c.args);
     EXPECT_TRUE(exited_with(tavelin.await_exit(), c.status));
     tavelin.pty().settle();
     const std::string& drawn = tavelin.pty().drawn();

@@ -45,8 +45,7 @@ namespace {
 }
 
 TEST(Resize, NoticeWhenTooSmallThenTheScreenWholeAndCentred) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(std::string(keys::kRight) + std::string(keys::kDown));
   ASSERT_TRUE(tavelin.await_menu({2, 2}));
@@ -85,9 +84,10 @@ TEST(Resize, TheNoticeSpeaksTheUsersLanguage) {
       {"C.UTF-8", 60, "At least 80×25; now 60×20; keys do nothing, Ctrl-C quits"},
       {"C.UTF-8", 40, "At least 80×25; now 40×20; Ctrl-C quits"},
       {"tr_TR.UTF-8", 90,
-       "TAVELİN için pencere en az 80×25 olmalı; şu an 90×20; tuşlar çalışmaz, Ctrl-C çıkar"},
-      {"tr_TR.UTF-8", 60, "En az 80×25; şu an 60×20; tuşlar çalışmaz, Ctrl-C çıkar"},
-      {"tr_TR.UTF-8", 40, "En az 80×25; şu an 40×20; Ctrl-C çıkar"},
+       "TAVELIN için pencere en az 80×25 olmalı; şu an 90×20; tuşlar çalışmaz, çıkmak için "
+       "Ctrl-C"},
+      {"tr_TR.UTF-8", 60, "En az 80×25; şu an 60×20; tuşlar çalışmaz, çıkış: Ctrl-C"},
+      {"tr_TR.UTF-8", 40, "En az 80×25; şu an 40×20; çıkış: Ctrl-C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + ", " + std::to_string(c.columns) + " columns");

@@ -104,7 +104,7 @@ class ModelDevices final : public Devices {
 };
 
 ModelState shown_state(const Ekran& current) {
-  const Console& c = konsol();
+  const Console& c = console();
   std::vector<ModelState> found;
   if (const auto* browser = std::get_if<ModelListesi>(&current)) {
     for (int row = 1; row <= kRows; ++row) {

@@ -41,8 +41,7 @@ constexpr auto kHandBackWithin = std::chrono::seconds(1);
 class EndedWhileTheTerminalIsStalled : public ::testing::TestWithParam<Stalled> {};
 
 TEST_P(EndedWhileTheTerminalIsStalled, EndsAtOnceAndGivesTheModesBack) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   ASSERT_TRUE(stall(tavelin.pty()));
 

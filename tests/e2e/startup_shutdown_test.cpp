@@ -11,9 +11,8 @@ namespace tavelin::e2e {
 namespace {
 
 TEST(StartUp, TitleScreenThenTheBrandMenuInItsColours) {
-  TempDir home;
   const std::string before = directory_listing(installed_data());
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
   // The companion runs where it was installed, under its own name.
   EXPECT_EQ(directory_listing(installed_data()), before);
@@ -25,9 +24,8 @@ TEST(StartUp, TitleScreenThenTheBrandMenuInItsColours) {
 }
 
 TEST(Shutdown, EscapeFromABrowserAndFromTheMenuEndsWithTheClosingScreen) {
-  TempDir home;
   const std::string before = directory_listing(installed_data());
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys::kEnter);
   ASSERT_TRUE(tavelin.await_browser({1, 1}, 1));

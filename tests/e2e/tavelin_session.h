@@ -2,8 +2,7 @@
 // its own whose output feeds a terminal emulator, with a fresh home for each
 // test so that tests can run side by side.
 //
-//   TempDir home;
-//   TavelinSession tavelin(installed_command(home));
+//   InstalledTavelin tavelin;
 //   ASSERT_TRUE(tavelin.pass_title());
 //   tavelin.type(keys::kEnter);
 //   EXPECT_TRUE(tavelin.await_browser({1, 1}, 1));
@@ -21,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pty_session.h"
@@ -161,6 +161,22 @@ template <typename Check>
     }
   }
 }
+
+// The home a session's program runs in: a base of InstalledTavelin, so that
+// it is made before the session starts and removed after it ends.
+struct FreshHome {
+  TempDir home;
+};
+
+// The installed command `tavelin` in a session of its own, started in a
+// fresh home (installed_command), with `environment` added to its own and
+// `args` given to it.
+class InstalledTavelin : private FreshHome, public TavelinSession {
+ public:
+  InstalledTavelin() : TavelinSession(installed_command(home)) {}
+  InstalledTavelin(const std::vector<std::string>& environment, std::vector<std::string> args)
+      : TavelinSession(installed_command(home, environment, std::move(args))) {}
+};
 
 // Escape in the brand menu, the closing screen, a key to pass it: the
 // program ends with status 0.

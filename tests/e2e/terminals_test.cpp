@@ -62,8 +62,8 @@ std::string iconv_name(Set set) {
 
 // How a character of the UTF-8 run shows in `set`: Turkish letters in
 // latin-5 as themselves, in ASCII as their plain letters; frames from the
-// line-drawing set (double lines as single); full blocks as reverse-video
-// spaces; half blocks as the scan line along their edge.
+// line-drawing set (double lines as single); full and half blocks as
+// reverse-video spaces, whole cells of ink.
 struct Through {
   char32_t utf8;
   char32_t latin5;
@@ -82,6 +82,7 @@ constexpr Through kThrough[] = {
     {U'Ö', U'Ö', U'O'},
     {U'ü', U'ü', U'u'},
     {U'Ü', U'Ü', U'U'},
+    // Frames from the line-drawing set, double lines as single ones.
     {U'═', U'─', U'─'},
     {U'║', U'│', U'│'},
     {U'╔', U'┌', U'┌'},
@@ -89,14 +90,15 @@ constexpr Through kThrough[] = {
     {U'╚', U'└', U'└'},
     {U'╝', U'┘', U'┘'},
     {U'·', U'·', U'.'},
-    // Half blocks as the line-drawing set's scan lines along their edge.
-    {U'▀', U'⎺', U'⎺'},
-    {U'▄', U'⎽', U'⎽'},
 };
+
+constexpr bool is_block(char32_t ch) {
+  return ch == U'█' || ch == U'▀' || ch == U'▄';
+}
 
 ShownCell through(ShownCell cell, Set set) {
   if (set == Set::utf8) return cell;
-  if (cell.ch == U'█') {
+  if (is_block(cell.ch)) {
     cell.ch = U' ';
     cell.styled = !cell.styled;
     return cell;
@@ -134,6 +136,44 @@ bool is_clock(Position at) {
                                        << differences.str() << "cursor " << shown.cursor()
                                        << ", in the UTF-8 run " << reference.cursor() << "\n"
                                        << screen_text(shown);
+}
+
+// The line-drawing set's scan lines, which draw a cell's top or bottom edge
+// as a hairline.
+constexpr bool is_scan_line(char32_t ch) {
+  return ch >= U'⎺' && ch <= U'⎽';
+}
+
+// The closing screen's picture keeps its outline cell by cell: every cell
+// that is ink in the UTF-8 run (a full or half block) is ink in `shown`, its
+// own block or a whole cell in the text colour (a reverse-video space in the
+// same colour, where the terminal has colours), and no cell anywhere is a
+// scan line.
+::testing::AssertionResult ink_where_the_utf8_run_has_it(const VtermScreen& shown,
+                                                         const VtermScreen& reference,
+                                                         bool colours) {
+  int inked = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Position at{column, row};
+      const ShownCell got = shown.cell(at);
+      if (is_scan_line(got.ch)) {
+        return ::testing::AssertionFailure() << "a scan line at " << at << "\n"
+                                             << screen_text(shown);
+      }
+      const ShownCell want = reference.cell(at);
+      if (!is_block(want.ch)) continue;
+      ++inked;
+      const bool whole_cell = got.ch == want.ch || (got.ch == U' ' && shown.rendition(at).reverse);
+      if (!whole_cell || (colours && got.text != want.text)) {
+        return ::testing::AssertionFailure() << "no ink at " << at << ": " << got << " where the "
+                                             << "UTF-8 run shows " << want << "\n"
+                                             << screen_text(shown);
+      }
+    }
+  }
+  if (inked == 0) return ::testing::AssertionFailure() << "no block in the UTF-8 run";
+  return ::testing::AssertionSuccess();
 }
 
 // The highlight's look differs from each neighbour's, and no text shows in
@@ -272,6 +312,7 @@ TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
   for (TavelinSession* session : {&xterm, &run}) session->type(keys::kEscape);
   ASSERT_TRUE(xterm.await_picture(Picture(installed_image("tav3.dat"))));
   ASSERT_TRUE(same_state(run, xterm, row)) << "(the closing screen)";
+  EXPECT_TRUE(ink_where_the_utf8_run_has_it(run.screen(), xterm.screen(), row.colours_as_xterm));
   EXPECT_EQ(run.screen().foreign_bytes(), 0u) << "bytes the terminal's set does not have";
 }
 

@@ -81,8 +81,7 @@ const std::vector<TypedKey>& inert_keys() {
 // moved nothing and left nothing behind. The menu starts in the middle
 // column, where a key misread as Left or Right would show as well.
 TEST(InertKeys, ChangeNothingInTheBrandMenu) {
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys::kRight);
   ASSERT_TRUE(tavelin.await_menu({2, 1}));
@@ -103,8 +102,7 @@ TEST(InertKeys, ChangeNothingInAModelBrowser) {
   const BrandPlace bmw{1, 4};
   const int listed = models_listed(bmw);
   ASSERT_GE(listed, 2);
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   tavelin.type(keys_to_open(bmw));
   ASSERT_TRUE(tavelin.await_browser(bmw, 1));
@@ -135,8 +133,7 @@ TEST(EscapeThenAKey, BothActInTurn) {
       {"Escape, Right in SS3 form", "\x1b\x1bOC", {2, 1}},
       {"Escape, Up (wraps)", "\x1b\x1b[A", {1, 11}},
   };
-  TempDir home;
-  TavelinSession tavelin(installed_command(home));
+  InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.pass_title());
   BrandPlace highlight{1, 1};
   for (const auto& c : cases) {

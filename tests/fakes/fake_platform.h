@@ -28,11 +28,10 @@ class FakePlatform : public Platform {
     calls.push_back(call);
     return program_result;
   }
-  void defer_termination(bool defer) override { calls.push_back(defer ? "defer" : "undefer"); }
   int biosmemory() override { return 640; }
   void printf(std::string_view text) override {
     if (stdout_is_console) {
-      konsol().write_keeping_colours(to_cells(text));
+      console().write_keeping_colours(to_cells(text));
     } else {
       redirected += text;
     }

@@ -1,6 +1,8 @@
 // Golden screens: the console's characters and colours as a small text file
 // that a person can read, compared with a fixture in the source tree. Run a
-// test with TAVELIN_UPDATE_GOLDEN=1 to write the fixtures anew on purpose.
+// test with TAVELIN_UPDATE_GOLDEN=1 to write the fixtures anew on purpose;
+// under CI (CI set) that fails and compares instead, so a run there can
+// never bless what it was meant to check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,8 +68,13 @@ inline void expect_golden(const Console& c, const std::string& name) {
   const std::string path = std::string(TAVELIN_GOLDEN_DIR) + "/" + name + ".txt";
   const std::string actual = picture(c);
   if (std::getenv("TAVELIN_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path) << actual;
-    return;
+    const char* ci = std::getenv("CI");
+    if (ci == nullptr || *ci == '\0') {
+      std::ofstream(path) << actual;
+      return;
+    }
+    ADD_FAILURE() << "TAVELIN_UPDATE_GOLDEN under CI: golden screens are renewed by hand, "
+                     "and reviewed, never by CI";
   }
   std::ifstream in(path);
   ASSERT_TRUE(in) << "no golden screen " << path << " (run with TAVELIN_UPDATE_GOLDEN=1)";

@@ -23,7 +23,7 @@ class Kit : public ::testing::Test {
     clrscr();
   }
   void TearDown() override { set_devices(nullptr); }
-  const Console& c() { return konsol(); }
+  const Console& c() { return console(); }
   ScriptedDevices dev;
 };
 

@@ -84,7 +84,7 @@ void expect_shows(const VtermScreen& term, const Console& console) {
 class FixedDrawing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FixedDrawing, TerminalShowsEachStep) {
-  Console& c = konsol();
+  Console& c = console();
   Screen screen(80, 25, GetParam() ? xterm_with_colour_erase() : xterm_capabilities());
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"clear in white on cyan",
@@ -580,7 +580,7 @@ Capabilities linux_capabilities() {
   Capabilities caps = xterm_capabilities();
   caps.colours = ColourSupport::eight;
   for (int i = 8; i < 16; ++i) caps.foreground[i].clear();
-  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", 'q', 'x', 'l', 'k', 'm', 'j', '0'};
+  caps.lines = LineDrawing{"\x0e", "\x0f", "\x1b)0", {'q', 'x', 'l', 'k', 'm', 'j', '0'}};
   return caps;
 }
 
@@ -856,8 +856,8 @@ const CharacterCase kCharacters[] = {
     {"╩", {U'┴'}, {U'┴'}, {U'┴'}},
     {"┬", {U'┬'}, {U'┬'}, {U'┬'}},
     {"╬", {U'┼'}, {U'┼'}, {U'┼'}},
-    {"▀", {U'⎺'}, {U'⎺'}, {U'⎺'}},  // the scan line along the half's edge
-    {"▄", {U'⎽'}, {U'⎽'}, {U'⎽'}},
+    {"▀", kBlockShown, kBlockShown, kBlockShown},  // a whole cell of ink, no scan line
+    {"▄", kBlockShown, kBlockShown, kBlockShown},
     {"▒", {U'▒'}, {U'▒'}, {U'▒'}},
 };
 
@@ -950,50 +950,65 @@ TEST(PresenterBytes, OnlyTheSetsOwnBytesForEveryCode) {
   }
 }
 
-// The half blocks where the line-drawing set cannot draw them: from the
-// set's own characters where it has them (code page 850), else along the
-// same edge: an overline where the set has one (latin-5), quotes (ASCII),
-// an underscore.
-TEST(PresenterOnEmulator, HalfBlocksFromTheSetOrSignsAlongTheirEdge) {
+// The blocks, full and half: from the set's own characters where it has
+// them (code page 850), else a whole cell in the text colour, with the
+// line-drawing set or without; a terminal without reverse video gets the
+// plain stand-in or the line-drawing set's block, never a scan line.
+TEST(PresenterOnEmulator, BlocksFromTheSetOrWholeCellsOfInk) {
   struct Case {
+    const char* what;
     const char* charset;
-    bool line_set;
-    char32_t upper;
-    char32_t lower;
+    Capabilities caps;
+    Shown upper, lower, full;
   };
+  Capabilities no_line_set = xterm_capabilities();
+  no_line_set.lines = {};
+  Capabilities no_reverse = linux_capabilities();
+  no_reverse.reverse.clear();
   const Case cases[] = {
-      {"CP850", true, U'▀', U'▄'},
-      {"ISO-8859-9", false, U'¯', U'_'},
-      {"ANSI_X3.4-1968", false, U'"', U'_'},
+      {"code page 850", "CP850", xterm_capabilities(), {U'▀'}, {U'▄'}, {U'█'}},
+      {"latin-5", "ISO-8859-9", xterm_capabilities(), kBlockShown, kBlockShown, kBlockShown},
+      {"latin-5 without a line-drawing set", "ISO-8859-9", no_line_set, kBlockShown, kBlockShown,
+       kBlockShown},
+      {"ASCII", "ANSI_X3.4-1968", xterm_capabilities(), kBlockShown, kBlockShown, kBlockShown},
+      {"a set with a block of its own", "ISO-8859-9", linux_capabilities(), kBlockShown,
+       kBlockShown, kBlockShown},
+      // The block's byte of the Linux console's set, which this emulator's
+      // DEC set shows as the byte itself.
+      {"no reverse video", "ISO-8859-9", no_reverse, {U'#'}, {U'#'}, {U'0'}},
   };
   Console c;
   set_attribute(c, attribute(3, 1));
   write_at(c, 10, 5, "▀▄█");
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.charset);
-    Capabilities caps = xterm_capabilities();
-    if (!k.line_set) caps.lines = {};
+    SCOPED_TRACE(k.what);
     VtermScreen term(80, 25, k.charset);
-    term.feed(enter_sequence(caps, true));
-    term.feed(Presenter(caps, single_byte_charset(k.charset)).frame(c, {80, 25}));
-    EXPECT_EQ(term.cell({10, 5}).ch, k.upper);
-    EXPECT_EQ(term.cell({11, 5}).ch, k.lower);
-    EXPECT_EQ(term.rendition({10, 5}), (testing::Rendition{1, 3}));
+    term.feed(enter_sequence(k.caps, true));
+    term.feed(Presenter(k.caps, single_byte_charset(k.charset)).frame(c, {80, 25}));
+    const Shown wanted[] = {k.upper, k.lower, k.full};
+    for (int i = 0; i < 3; ++i) {
+      const Position at{10 + i, 5};
+      EXPECT_EQ(term.cell(at).ch, wanted[i].ch) << "cell " << i;
+      EXPECT_EQ(term.rendition(at).reverse, wanted[i].reversed) << "cell " << i;
+    }
     EXPECT_EQ(term.foreign_bytes(), 0u);
   }
 }
 
-// Where the terminal's set has a block of its own, the block comes from it.
-TEST(PresenterBytes, BlockFromTheLineDrawingSetWhereItHasOne) {
+// Where the terminal's line-drawing set has a block of its own, the block is
+// still a reverse-video space: behind a converter its byte can show as a
+// digit.
+TEST(PresenterBytes, BlockIsAReverseSpaceWhereTheLineDrawingSetHasOne) {
   Console c;
   Presenter presenter(linux_capabilities(), single_byte_charset("ISO-8859-9"));
   presenter.frame(c, {80, 25});
   set_attribute(c, attribute(1, 15));
   write_at(c, 10, 5, "█║ı");
-  // The first frame left grey text on black: bright is bold, then blue.
+  // The first frame left grey text on black: bright is bold, then blue; the
+  // block is the same pen reversed.
   EXPECT_EQ(presenter.frame(c, {80, 25}),
-            "\x1b[5;10H\x1b[1;44m\x0e"
-            "0x\x0f\xfd");
+            "\x1b[5;10H\x1b[1;7;44m \x1b[0;1;37;44m\x0e"
+            "x\x0f\xfd");
 }
 
 // The too-small notice in the terminal's set (the source's English: no

@@ -8,8 +8,9 @@
 //   p  reports its process id
 //   z  works on it longer than the lone-Escape timeout, as a slow screen would
 // Options: --poll waits with key tests (kbhit) instead of key reads;
-// --command CMD names the command for c, run as the program /bin/sh -c CMD;
-// --defer runs it with termination deferred, then honours what came meanwhile.
+// --command CMD names the command for c, run as the program /bin/sh -c CMD.
+// A termination request that ends the probe out of the command's run is
+// reported as "ran into an ending" before it ends the probe.
 #include <unistd.h>
 
 #include <csignal>
@@ -24,8 +25,8 @@
 #include "screen/ending.h"
 #include "screen/kit.h"
 #include "terminal/keys.h"
-#include "terminal/signals.h"
-#include "terminal/terminal.h"
+#include "tty/signals.h"
+#include "tty/terminal.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ using tavelin::Terminal;
 
 struct Options {
   bool poll = false;
-  bool defer = false;
   std::string command;
 };
 
@@ -42,7 +42,6 @@ Options parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--poll") options.poll = true;
-    if (arg == "--defer") options.defer = true;
     if (arg == "--command" && i + 1 < argc) options.command = argv[++i];
   }
   return options;
@@ -75,19 +74,19 @@ void show_key(int code) {
 }
 
 void run_command(Terminal& terminal, const Options& options) {
-  terminal.defer_termination(options.defer);
-  const int status = terminal.run_program("/bin/sh", {"sh", "-c", options.command});
-  report("ran %d", status);
-  if (options.defer) {
-    terminal.defer_termination(false);
-    terminal.honour_pending_termination();
-    report("honoured");
+  int status = 0;
+  try {
+    status = terminal.run_program("/bin/sh", {"sh", "-c", options.command});
+  } catch (const tavelin::Ending&) {
+    report("ran into an ending");
+    throw;
   }
+  report("ran %d", status);
 }
 
 int next_key(const Options& options) {
   if (!options.poll) return tavelin::getch();
-  while (!tavelin::kbhit()) tavelin::tus_bekle(std::chrono::milliseconds(50));
+  while (!tavelin::kbhit()) tavelin::wait_for_key(std::chrono::milliseconds(50));
   return tavelin::getch();
 }
 
@@ -130,7 +129,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const Options options = parse(argc, argv);
   std::unique_ptr<Terminal> terminal;
   try {
-    terminal = Terminal::open(tavelin::konsol());
+    terminal = Terminal::open(tavelin::console());
   } catch (const tavelin::NoTerminal& error) {
     std::fprintf(stderr, "terminal_probe: %s\n", error.what());
     return 3;

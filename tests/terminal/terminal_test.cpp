@@ -477,9 +477,10 @@ TEST(Terminal, OutsideCommandSeesTheNormalModesAndRawModeReturns) {
   std::remove(modes_file.c_str());
 }
 
-TEST(Terminal, DeferredTerminationWaitsUntilItIsHonoured) {
+TEST(Terminal, TerminationWaitsForTheCommandToEnd) {
   // The command asks its parent, the probe, to terminate, then finishes its
-  // own work: the request must wait for it, whichever signal asks.
+  // own work: the request must wait for it, whichever signal asks, and then
+  // end the probe out of the run instead of letting the run return.
   struct Case {
     const char* name;
     int signo;
@@ -487,16 +488,14 @@ TEST(Terminal, DeferredTerminationWaitsUntilItIsHonoured) {
   for (const Case& c : {Case{"TERM", SIGTERM}, Case{"USR1", SIGUSR1}, Case{"ALRM", SIGALRM}}) {
     SCOPED_TRACE(c.name);
     const std::string done_file = temporary_path("done");
-    Running run(
-        {.args = {"--defer", "--command",
-                  std::string("kill -") + c.name + " $PPID; sleep 0.1; echo done > " + done_file}});
+    Running run({.args = {"--command", std::string("kill -") + c.name +
+                                           " $PPID; sleep 0.1; echo done > " + done_file}});
     ASSERT_TRUE(run.ready) << run.probe.said();
     run.probe.type("c");
-    EXPECT_TRUE(run.probe.await_report("ran"));
+    EXPECT_EQ(run.probe.await_report("ran"), "ran into an ending");
     const std::optional<int> status = run.probe.await_exit();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signo) << *status;
-    EXPECT_EQ(run.probe.said().find("honoured"), std::string::npos);
     EXPECT_EQ(contents(done_file), "done\n");
     EXPECT_TRUE(given_back(run.probe));
     std::remove(done_file.c_str());

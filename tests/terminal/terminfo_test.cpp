@@ -2,7 +2,7 @@
 // records of real entries (from the machine's terminfo, which every Debian
 // system carries for these), the fallbacks for names it lacks, the refusals,
 // and the character set a locale name stands for.
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -56,7 +56,7 @@ TEST(TerminalDatabase, RecordsOfRealEntries) {
     EXPECT_EQ(caps.foreground[1], k.red_text);
     EXPECT_EQ(caps.foreground[15], k.bright_white);
     EXPECT_EQ(caps.lines.enter, k.enter_lines);
-    EXPECT_EQ(caps.lines.top_left, k.corner);
+    EXPECT_EQ(caps.lines.shown_as('l'), k.corner);
     // Cursor addressing with its padding dropped, as ESC [ row ; column H.
     std::string move;
     caps.cursor.append(move, 12, 34);

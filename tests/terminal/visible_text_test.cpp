@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "terminal/charset.h"
+
 namespace tavelin {
 namespace {
 
@@ -31,6 +33,33 @@ TEST(VisibleText, ControlCharactersAreWrittenOutAndTheRestKept) {
       {"no-break space, the first character past C1", "\xc2\xa0", "\xc2\xa0"},
   };
   for (const auto& c : cases) EXPECT_EQ(visible_text(c.text), c.shown) << c.what;
+}
+
+// In a single-byte set the text comes back as UTF-8, its letters as the set
+// has them; the set's C1 range is control codes there too.
+TEST(VisibleText, ASingleByteSetKeepsItsLettersAndWritesOutItsControls) {
+  const Charset latin5 = single_byte_charset("ISO-8859-9");
+  const Charset ascii = single_byte_charset("ANSI_X3.4-1968");
+  const struct {
+    const char* what;
+    const Charset& charset;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"the Turkish letters of latin-5", latin5, "--l\xddst \xfe\xf0\xfd\xe7\xd6\xfc",
+       "--lİst şğıçÖü"},
+      {"a no-break space", latin5, "a\xa0", "a\u00a0"},
+      {"CSI as a C1 byte", latin5,
+       "a\x9b"
+       "31m",
+       "a\\23331m"},
+      {"ESC and DEL", latin5, "\x1b[\x7f", "^[[^?"},
+      {"a UTF-8 letter read as latin-5", latin5, "\xc4\xb0", "Ä°"},
+      {"a byte past ASCII", ascii, "a\xdd", "a\\335"},
+      {"plain ASCII", ascii, "xterm-256color", "xterm-256color"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_text(c.text, c.charset), c.shown) << c.what;
+  EXPECT_EQ(visible_text("\xc4\xb0\x1b", utf8_charset()), "İ^[") << "UTF-8 as it was";
 }
 
 }  // namespace

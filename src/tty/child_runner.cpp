@@ -1,4 +1,4 @@
-#include "terminal/child_runner.h"
+#include "tty/child_runner.h"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "terminal/child_program.h"
-#include "terminal/job_control.h"
+#include "tty/child_program.h"
+#include "tty/job_control.h"
 
 namespace tavelin {
 namespace {

@@ -11,4 +11,10 @@ namespace tavelin {
 // stopped some other way.
 bool job_control_around();
 
+// What Ctrl-C does where the terminal sends signals: an interrupt to the
+// foreground job of the terminal `tty_fd` (this program, a companion and the
+// program that runs it alike). False when there is no foreground job to
+// signal.
+bool interrupt_foreground_job(int tty_fd);
+
 }  // namespace tavelin

@@ -1,4 +1,4 @@
-#include "terminal/restore.h"
+#include "tty/restore.h"
 
 #include <poll.h>
 #include <time.h>

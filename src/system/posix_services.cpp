@@ -1,4 +1,4 @@
-#include "control/posix_services.h"
+#include "system/posix_services.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -1,8 +1,9 @@
-#include "terminal/job_control.h"
+#include "tty/job_control.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ bool job_control_around() {
     member = parent;
   }
   return false;
+}
+
+bool interrupt_foreground_job(int tty_fd) {
+  const pid_t job = ::tcgetpgrp(tty_fd);
+  return job > 0 && ::kill(-job, SIGINT) == 0;
 }
 
 }  // namespace tavelin

@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "tty/terminfo.h"
 
 #include <curses.h>
 #include <term.h>
@@ -128,58 +128,7 @@ LineDrawing line_drawing() {
   lines.leave = string_capability("rmacs");
   lines.enable = string_capability("enacs");
   const std::string acsc = string_capability("acsc");
-  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-    const char shown = acsc[i + 1];
-    switch (acsc[i]) {
-      case 'q':
-        lines.horizontal = shown;
-        break;
-      case 'x':
-        lines.vertical = shown;
-        break;
-      case 'l':
-        lines.top_left = shown;
-        break;
-      case 'k':
-        lines.top_right = shown;
-        break;
-      case 'm':
-        lines.bottom_left = shown;
-        break;
-      case 'j':
-        lines.bottom_right = shown;
-        break;
-      case '0':
-        lines.block = shown;
-        break;
-      case 't':
-        lines.left_tee = shown;
-        break;
-      case 'u':
-        lines.right_tee = shown;
-        break;
-      case 'v':
-        lines.bottom_tee = shown;
-        break;
-      case 'w':
-        lines.top_tee = shown;
-        break;
-      case 'n':
-        lines.cross = shown;
-        break;
-      case 'o':
-        lines.top_line = shown;
-        break;
-      case 's':
-        lines.bottom_line = shown;
-        break;
-      case 'a':
-        lines.shade = shown;
-        break;
-      default:
-        break;
-    }
-  }
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) lines.show_as(acsc[i], acsc[i + 1]);
   return lines;
 }
 

@@ -1,4 +1,4 @@
-#include "terminal/child_program.h"
+#include "tty/child_program.h"
 
 #include <spawn.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/signals.h"
+#include "tty/signals.h"
 
 namespace tavelin {
 

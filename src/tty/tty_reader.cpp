@@ -1,4 +1,4 @@
-#include "terminal/tty_reader.h"
+#include "tty/tty_reader.h"
 
 #include <poll.h>
 #include <unistd.h>

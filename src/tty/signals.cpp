@@ -1,4 +1,4 @@
-#include "terminal/signals.h"
+#include "tty/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "terminal/restore.h"
+#include "tty/restore.h"
 
 namespace tavelin {
 namespace {

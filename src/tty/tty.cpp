@@ -1,4 +1,4 @@
-#include "terminal/tty.h"
+#include "tty/tty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "messages/messages.h"
-#include "terminal/no_terminal.h"
-#include "terminal/restore.h"
+#include "tty/no_terminal.h"
+#include "tty/restore.h"
 
 namespace tavelin {
 namespace {

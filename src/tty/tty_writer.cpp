@@ -1,4 +1,4 @@
-#include "terminal/tty_writer.h"
+#include "tty/tty_writer.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "terminal/restore.h"
+#include "tty/restore.h"
 
 namespace tavelin {
 

@@ -1,0 +1,305 @@
+#include "tty/terminal.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "screen/ending.h"
+#include "system/clock.h"
+#include "terminal/palette.h"
+#include "terminal/window_size.h"
+#include "tty/job_control.h"
+#include "tty/restore.h"
+#include "tty/size_notice.h"
+#include "tty/terminfo.h"
+
+namespace tavelin {
+namespace {
+
+using Clock = TtyReader::Clock;
+
+std::atomic<bool> one_open{false};
+
+// An exit that skips the Terminal's destructor still gives the terminal back.
+void restore_at_exit() {
+  hand_back_terminal();
+}
+
+void sleep_for(std::chrono::milliseconds span) {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  const long long ns = until.tv_nsec + static_cast<long long>(span.count()) * 1'000'000;
+  until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
+  until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// The restore routine's bytes for this terminal, computed now: a signal
+// handler only copies them out.
+void prepare_restore(const Capabilities& caps) {
+  const std::string leave = leave_sequence(caps);
+  set_leave_sequence(leave);
+  const CursorAddress& cursor = caps.cursor;
+  set_hand_back_move({caps.attributes_off, cursor.prefix, cursor.middle, cursor.suffix,
+                      cursor.row_first, cursor.origin});
+}
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+ColourWish colour_wish() {
+  const std::string_view colorterm = environment("COLORTERM");
+  return ColourWish{!environment("NO_COLOR").empty(), environment(kColoursVariable) == "terminal",
+                    colorterm == "truecolor" || colorterm == "24bit"};
+}
+
+}  // namespace
+
+TerminalSetting read_terminal_setting() {
+  TerminalEntry entry = look_up_terminal(environment("TERM"), colour_wish());
+  if (!entry.caps) throw NoTerminal(entry.refusal);
+  const TermSize stated = size_from_environment(environment("COLUMNS"), environment("LINES"));
+  return TerminalSetting{std::move(*entry.caps), locale_charset(),
+                         size_to_draw({}, stated, entry.size)};
+}
+
+std::unique_ptr<Terminal> Terminal::open(const Console& console, TerminalOptions options) {
+  if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
+  try {
+    // No terminal at all is what to report then, not the TERM that goes
+    // with it (over ssh -T, TERM is unset as well).
+    require_terminal();
+    const TerminalSetting setting = read_terminal_setting();
+    prepare_restore(setting.caps);
+    return std::unique_ptr<Terminal>(new Terminal(console, setting, options));
+  } catch (...) {
+    one_open = false;
+    throw;
+  }
+}
+
+Terminal::Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options)
+    : tty_(setting.size_fallback),
+      speaker_(tty_.fd()),
+      reader_(tty_.fd(), setting.charset),
+      writer_(tty_.fd(), console, setting.caps, setting.charset,
+              enter_sequence(setting.caps, !setting.charset.utf8), tty_.size()),
+      children_(signals_) {
+  static const bool registered = std::atexit(restore_at_exit) == 0;
+  (void)registered;
+  if (!options.cursor_below_at_end) writer_.leave_cursor_at_end();
+  reader_.read_sparingly(options.hand_over_at_key_boundary);
+  writer_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
+  tty_.enter_raw();
+  writer_.send_enter_sequence();
+}
+
+Terminal::~Terminal() {
+  hand_back();
+  one_open = false;
+}
+
+int Terminal::read_key() {
+  flush_unless_typeahead();
+  while (!key_for_the_screens()) pump(std::nullopt);
+  return reader_.next();
+}
+
+// One look at the terminal answers both whether a key waits and whether
+// the picture goes out now; a look that found it silent a moment ago (the
+// clock's wait, just ended) stands. A key that came since is read by the
+// next wait at once.
+bool Terminal::key_waiting() {
+  if (!key_for_the_screens() && !reader_.just_found_silent()) pump(Clock::now());
+  if (!key_for_the_screens()) flush();
+  return key_for_the_screens();
+}
+
+int Terminal::peek_key() {
+  while (!key_for_the_screens()) pump(std::nullopt);
+  return reader_.peek();
+}
+
+void Terminal::wait_for_key(std::chrono::milliseconds timeout) {
+  flush_unless_typeahead();
+  const auto until = Clock::now() + timeout;
+  while (!key_for_the_screens() && Clock::now() < until) pump(until);
+}
+
+void Terminal::sound(unsigned hz) {
+  speaker_.start(hz);
+}
+
+void Terminal::nosound() {
+  speaker_.stop();
+}
+
+bool Terminal::audible() const {
+  return speaker_.audible();
+}
+
+void Terminal::delay(unsigned ms) {
+  flush_unless_typeahead();
+  sleep_for(std::chrono::milliseconds(ms));
+}
+
+TimeOfDay Terminal::gettime() {
+  return time_of_day(wall_now());
+}
+
+Date Terminal::getdate() {
+  return date_of(wall_now());
+}
+
+std::chrono::milliseconds Terminal::until_next_second() {
+  return until_second_after(wall_now());
+}
+
+void Terminal::flush() {
+  writer_.flush();
+}
+
+int Terminal::run_program(const std::string& path, const std::vector<std::string>& argv) {
+  flush();
+  // The command reads on from a key boundary: none of a key that was begun
+  // is left to it.
+  read_to_key_boundary();
+  restore();
+  // A termination request waits until the command has given the terminal
+  // back: the command, not this program, owns it meanwhile.
+  deferred_ = true;
+  int status = -1;
+  try {
+    status = children_.run(path, argv);
+  } catch (...) {
+    deferred_ = false;
+    throw;
+  }
+  deferred_ = false;
+  take_back();
+  // What the command showed, if anything, stands where our picture would.
+  writer_.outside_picture_shown();
+  act_on_signals();
+  return status;
+}
+
+void Terminal::restore() {
+  tty_.leave_raw();
+}
+
+void Terminal::hand_back() {
+  hand_back_terminal();
+}
+
+TermSize Terminal::size() const {
+  return writer_.size();
+}
+
+void Terminal::read_to_key_boundary() {
+  const bool was = reader_.reads_sparingly();
+  reader_.read_sparingly(true);
+  while (const std::optional<Clock::time_point> limit = reader_.deadline()) pump(limit);
+  reader_.read_sparingly(was);
+}
+
+// Whether a key waits for the screens: none does while the size notice
+// hides them.
+bool Terminal::key_for_the_screens() {
+  if (!notice_hides_the_screen(writer_.size())) return reader_.has_key();
+  if (drop_keys_behind_notice(reader_) && !interrupt_foreground_job(tty_.fd())) {
+    // Without a foreground job to signal, the program alone ends as
+    // interrupted.
+    throw Ending::by_signal(SIGINT);
+  }
+  return false;
+}
+
+// Before a wait. While keys are already waiting (decoded, or readable on
+// the terminal) the screens run on without sending anything: the terminal
+// gets the picture reached when the input runs dry, and a burst of keys
+// costs one frame instead of one each. The console still sees every pass.
+// Nothing drawn since the last frame (the clock's next wait) needs no look
+// at the terminal at all.
+void Terminal::flush_unless_typeahead() {
+  if (!writer_.drawn_since_frame()) return;
+  if (!reader_.typeahead()) flush();
+}
+
+// Waits for input, a signal or `until` (none: as long as it takes), then
+// handles what came: signals first, then bytes, then the decoder's clock.
+void Terminal::pump(std::optional<Clock::time_point> until) {
+  const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
+  if (ready.woken) signals_.drain();
+  act_on_signals();
+  try {
+    reader_.take(ready);
+  } catch (const Ending&) {
+    // The terminal has gone. A pty's reader sees that before the kernel
+    // sends the hang-up's SIGHUP, which may then come after the handlers
+    // are put back: it is this same ending, and must not turn it into a
+    // death by signal.
+    signals_.hang_up_taken();
+    throw;
+  }
+  if (reader_.take_suspend_request()) suspend();
+}
+
+void Terminal::act_on_signals() {
+  end_if_asked();
+  if (signals_.take_continue()) repaint_after(true);
+  if (signals_.take_resize()) repaint_after(false);
+  if (signals_.take_suspend()) suspend();
+}
+
+// Raw mode again, the size re-read, and the next flush repaints whole.
+void Terminal::take_back() {
+  tty_.enter_raw();
+  writer_.send_enter_sequence();
+  writer_.repaint_at(tty_.size());
+}
+
+void Terminal::repaint_after(bool modes_lost) {
+  if (modes_lost) {
+    take_back();
+  } else {
+    writer_.repaint_at(tty_.size());
+  }
+  flush();
+}
+
+// Ctrl-Z or SIGTSTP. Without a job-control shell nothing could continue a
+// stopped program, so then the program runs on as if nothing came.
+void Terminal::suspend() {
+  if (!children_.can_stop()) return;
+  // As at the end: the shell's report of the stopped job and its prompt go
+  // below the picture, not over it.
+  hand_back();
+  children_.stop_whole_job();
+  repaint_after(true);
+}
+
+// Ends the program by the termination signal that has arrived, unless the
+// ending is deferred.
+void Terminal::end_if_asked() {
+  if (const int signo = signals_.pending_termination(); signo != 0 && !deferred_) {
+    terminate_by(signo);
+  }
+}
+
+void Terminal::terminate_by(int signo) {
+  // The hang-up signal of a terminal that has really gone is its end of
+  // input.
+  if (signo == SIGHUP && tty_.hung_up()) throw Ending::exit_with(0);
+  throw Ending::by_signal(signo);
+}
+
+}  // namespace tavelin
