@@ -1,4 +1,4 @@
-#include "terminal/start_limits.h"
+#include "tty/start_limits.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
