@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "terminal/charset.h"
 #include "terminal/visible_text.h"
 #include "tty/signals.h"
+#include "tty/start_limits.h"
 #include "tty/terminal.h"
 
 namespace {
@@ -64,11 +66,10 @@ void show(const tavelin::Cells& cells) {
   tavelin::gotoxy(tavelin::kColumns, tavelin::kRows);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  tavelin::keep_process_private();
-  const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
+// Everything after the start's limits are checked; the terminal, once
+// taken, is left in `terminal` for the way out.
+int run(int argc, char** argv, const std::string& name,
+        std::unique_ptr<tavelin::Terminal>& terminal) {
   if (argc != 2) {
     const tavelin::Charset charset = tavelin::locale_charset();
     const std::string usage =
@@ -84,7 +85,6 @@ int main(int argc, char** argv) {
   const std::optional<tavelin::Cells> cells = load(name, argv[1]);
   if (!cells) return 1;
 
-  std::unique_ptr<tavelin::Terminal> terminal;
   try {
     // The program that runs the viewer hands the terminal back itself (a line
     // feed here would scroll the picture before it takes over), and reads on
@@ -112,4 +112,32 @@ int main(int argc, char** argv) {
   }
   terminal->restore();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavelin::keep_process_private();
+  // First, while nothing else can have failed for want of memory or stack.
+  if (!tavelin::take_memory_reserve()) {
+    tavelin::say_out_of_memory_plainly("tav2.dat");
+    return 1;
+  }
+  if (const auto refusal = tavelin::stack_refusal()) {
+    if (refusal->plain) {
+      tavelin::say_plainly("tav2.dat", refusal->line.c_str());
+    } else {
+      say("tav2.dat: " + tavelin::encode_text(refusal->line, tavelin::locale_charset()));
+    }
+    return 1;
+  }
+  std::unique_ptr<tavelin::Terminal> terminal;
+  try {
+    return run(argc, argv, program_name(argc > 0 ? argv[0] : nullptr), terminal);
+  } catch (const std::bad_alloc&) {
+    const std::string line = tavelin::out_of_memory_line();
+    if (terminal) terminal->hand_back();
+    say("tav2.dat: " + tavelin::encode_text(line, tavelin::locale_charset()));
+    return 1;
+  }
 }

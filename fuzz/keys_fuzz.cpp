@@ -97,7 +97,7 @@ class Run {
 
   // Silence after the last step, then the verdict on all that came out.
   void finish(Time now) {
-    tick(now + milliseconds(1000));
+    tick(now + KeyDecoder::kStringSilence);  // the longest wait of any sequence
     drain();
     check_escapes();
     check_extended_codes();

@@ -1,6 +1,7 @@
 // TAVELIN: the car catalogue on the terminal.
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "control/command_line.h"
@@ -12,22 +13,31 @@
 #include "system/private_process.h"
 #include "terminal/charset.h"
 #include "tty/signals.h"
+#include "tty/start_limits.h"
 #include "tty/terminal.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// One line on standard error, in the terminal's character set.
+void say(const std::string& line) {
+  const std::string message = tavelin::encode_text(line, tavelin::locale_charset());
+  std::fprintf(stderr, "tavelin: %s\n", message.c_str());
+}
+
+// Everything after the start's limits are checked; the terminal, once
+// taken, is left in `terminal` for the way out.
+int run(int argc, char** argv, std::unique_ptr<tavelin::Terminal>& terminal) {
   using namespace tavelin;
   keep_process_private();
   // Before the C library or a companion reads them: a visitor's ssh sets
   // these.
   forget_malformed_locale_names();
   if (const auto status = serve_command_line(argc, argv)) return *status;
-  std::unique_ptr<Terminal> terminal;
   try {
     terminal = Terminal::open(console());
   } catch (const NoTerminal& e) {
     // Before any companion runs and before anything reaches the terminal.
-    const std::string message = encode_text(e.what(), locale_charset());
-    std::fprintf(stderr, "tavelin: %s\n", message.c_str());
+    say(e.what());
     return 1;
   }
   PosixPlatform os(*terminal);
@@ -44,5 +54,33 @@ int main(int argc, char** argv) {
     terminal->hand_back();
     if (ending.signal() != 0) die_by_signal(ending.signal());
     return ending.status();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tavelin;
+  // First, while nothing else can have failed for want of memory or stack.
+  if (!take_memory_reserve()) {
+    say_out_of_memory_plainly("tavelin");
+    return 1;
+  }
+  if (const auto refusal = stack_refusal()) {
+    if (refusal->plain) {
+      say_plainly("tavelin", refusal->line.c_str());
+    } else {
+      say(refusal->line);
+    }
+    return 1;
+  }
+  std::unique_ptr<Terminal> terminal;
+  try {
+    return run(argc, argv, terminal);
+  } catch (const std::bad_alloc&) {
+    const std::string line = out_of_memory_line();
+    if (terminal) terminal->hand_back();
+    say(line);
+    return 1;
   }
 }

@@ -292,14 +292,19 @@ std::size_t KeyDecoder::room() const {
 }
 
 void KeyDecoder::tick(Time now) {
-  if (now - last_byte_ < kEscapeTimeout) return;
-  after_cr_ = false;
-  if (state_ != State::ground) abandon();
+  const auto silence = now - last_byte_;
+  if (silence >= kEscapeTimeout) after_cr_ = false;
+  if (state_ != State::ground && silence >= patience()) abandon();
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
   if (state_ == State::ground) return std::nullopt;
-  return last_byte_ + kEscapeTimeout;
+  return last_byte_ + patience();
+}
+
+std::chrono::milliseconds KeyDecoder::patience() const {
+  const bool in_string = state_ == State::string || state_ == State::string_escape;
+  return in_string ? kStringSilence : kEscapeTimeout;
 }
 
 int KeyDecoder::next() {
@@ -384,6 +389,7 @@ void KeyDecoder::take_escape(unsigned char byte) {
     begin(State::ss3);
   } else if (is_string_introducer(byte)) {
     begin(State::string);
+    body_length_ = 0;
   } else if (byte >= 0x80) {
     // Alt with a non-ASCII character: the PC has no code for it; the
     // character counts as typed without Alt.
@@ -476,7 +482,11 @@ void KeyDecoder::take_string(unsigned char byte) {
     state_ = State::string_escape;
   } else if (byte < 0x20) {
     reject(byte);  // no terminal reply holds other control bytes: a typed key
+  } else if (body_length_ == kStringLimit) {
+    state_ = State::ground;  // dropped whole; from this byte on, keys again
+    take_ground(byte);
   } else {
+    ++body_length_;
     keep(byte);  // kept only to tell a bare ESC ] from a string with content
   }
 }
@@ -536,6 +546,14 @@ void KeyDecoder::abandon() {
       // key of that byte (Alt+[, Alt+O, Alt+P, …), as terminals send those.
       if (length_ == 0 && !overlong_) push_extended(alt_key(introducer_));
       return;
+    case State::string_escape:
+      // ESC ] ESC and silence: Alt+] typed, then Escape. A string with a
+      // body whose terminator never came is dropped whole, its ESC too.
+      if (length_ == 0) {
+        push_extended(alt_key(introducer_));
+        push(27);
+      }
+      return;
     default:
       return;  // what came of a cut sequence is dropped
   }
@@ -551,6 +569,8 @@ std::size_t KeyDecoder::pending_codes() const {
     case State::ss3:
     case State::string:
       return length_ == 0 && !overlong_ ? 2 : 0;
+    case State::string_escape:
+      return length_ == 0 ? 3 : 0;
     default:
       return 0;
   }

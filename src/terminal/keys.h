@@ -23,6 +23,10 @@
 //   silence or by a byte that cannot continue it, it is dropped and that byte
 //   counts on its own — except ESC with only the byte that opens a sequence
 //   ([, O, ], P, _, ^, X), which is that Alt key (Alt+[, Alt+O, …).
+// - A string the terminal started (OSC, DCS, APC, PM, SOS: ESC ] / P / _ /
+//   ^ / X) is no key up to its terminator however slowly its body comes: it
+//   waits kStringSilence for each next byte, not kEscapeTimeout, and is
+//   dropped whole when that silence comes or it grows past kStringLimit.
 // - Other complete sequences (mouse reports, focus events, bracketed-paste
 //   markers, terminal replies, OSC/DCS/APC/PM/SOS strings) yield nothing;
 //   pasted text comes through as typed keys. A sequence is followed to its
@@ -57,6 +61,19 @@ class KeyDecoder {
   using Time = std::chrono::steady_clock::time_point;
   // A lone Escape is told from the start of a sequence by this much silence.
   static constexpr std::chrono::milliseconds kEscapeTimeout{25};
+  // How long a string the terminal started waits for its next byte. A reply
+  // over a slow link or from a busy terminal comes in pieces far more than
+  // kEscapeTimeout apart, and its body read as keys would move the highlight
+  // (the H, K, M, P of a colour report are the arrows' scan codes). The cost
+  // falls on a user who types Alt with ], P, _, ^ or X, which no screen acts
+  // on: that key comes this much later, and letters typed within it are
+  // taken for the string's body (arrows, Enter and Escape still get through).
+  static constexpr std::chrono::milliseconds kStringSilence{1000};
+  // The longest string body followed; beyond it the string is dropped and
+  // the bytes after count as keys again, so no stream of printable bytes is
+  // swallowed for good. Far more than any reply a terminal sends (titles,
+  // colour and capability reports are a few hundred bytes at most).
+  static constexpr std::size_t kStringLimit = 4096;
   // At most this many codes wait to be read. A caller that feeds no more
   // than room() bytes at a time never loses one; bytes fed beyond it may
   // be dropped, as a full PC keyboard buffer drops keys.
@@ -134,6 +151,8 @@ class KeyDecoder {
 
   // The codes abandon() would give now.
   std::size_t pending_codes() const;
+  // How long the pending sequence waits for its next byte.
+  std::chrono::milliseconds patience() const;
 
   void push(int code);
   void push_extended(int scan_code);
@@ -149,6 +168,7 @@ class KeyDecoder {
   bool intermediate_seen_ = false;
   bool malformed_ = false;       // a CSI parameter byte came after an intermediate
   std::size_t utf8_length_ = 0;  // bytes the pending UTF-8 character needs
+  std::size_t body_length_ = 0;  // bytes of the pending string's body
   int mouse_bytes_ = 0;          // bytes of an X10 mouse report still to come
   bool after_cr_ = false;        // the last byte was CR: an LF right after it is no key
   Time last_byte_{};

@@ -17,11 +17,16 @@ namespace {
 // have to finish a companion run first. The real-time signals join them.
 constexpr int kTerminationSignals[] = {
     SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
-    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGPWR,  SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
 };
+// Termination signals that are the last warning before the kernel's SIGKILL:
+// SIGXCPU comes when the CPU limit's soft value has passed, and the hard one
+// kills without a chance to give the terminal back. Ignored at start, it
+// would only put off that kill, so it is handled all the same.
+constexpr int kLastWarnings[] = {SIGXCPU};
 // Raised by what the program is doing at that very moment: going on would
 // repeat the fault or lose the ending, so the handler gives the terminal back
 // and ends the program itself.
@@ -168,6 +173,7 @@ SignalWatch::SignalWatch() {
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, &before);
   for (int signo : kTerminationSignals) install_unless_ignored(signo, on_termination, SA_RESTART);
+  for (int signo : kLastWarnings) install(signo, on_termination, SA_RESTART);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
     install_unless_ignored(signo, on_termination, SA_RESTART);
   }

@@ -6,7 +6,8 @@
 //
 // Every catchable signal whose default action ends the process is handled,
 // so that none leaves the terminal raw; each still ends the program by that
-// signal, and one that was ignored at start stays ignored.
+// signal, and one that was ignored at start stays ignored, but for SIGXCPU,
+// the CPU limit's last warning before the kernel kills.
 #pragma once
 
 namespace tavelin {
@@ -14,7 +15,7 @@ namespace tavelin {
 class SignalWatch {
  public:
   // Installs the handlers (signals that were ignored when the program
-  // started stay ignored) and the terminate handler, and unblocks every
+  // started stay ignored, SIGXCPU excepted) and the terminate handler, and unblocks every
   // signal it handles, whatever mask the program was started with.
   SignalWatch();
   // Puts back the handlers that were there before.

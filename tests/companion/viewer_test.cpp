@@ -8,13 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vterm_screen.h"
@@ -128,17 +131,28 @@ class ViewerOnTerminal {
   int wait() {
     const auto end = Clock::now() + kPatience;
     while (Clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
+      if (has_ended()) {
         while (pump(0ms)) {
         }
-        return exit_status(status);
+        return status_;
       }
       pump(50ms);
     }
     return -1;
   }
+
+  // Whether the viewer has ended, without waiting; when it is first seen
+  // ended, the time is noted.
+  bool has_ended() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      status_ = exit_status(status);
+      ended_at_ = Clock::now();
+    }
+    return pid_ <= 0;
+  }
+  Clock::time_point ended_at() const { return ended_at_; }
 
   const VtermScreen& screen() const { return screen_; }
   const std::string& received() const { return received_; }
@@ -161,6 +175,8 @@ class ViewerOnTerminal {
   VtermScreen screen_;
   std::string received_;
   pid_t pid_ = -1;
+  int status_ = -1;
+  Clock::time_point ended_at_{};
   int master_ = -1;
   int errors_ = -1;
 };
@@ -182,12 +198,47 @@ TEST(Viewer, ShowsTheScreenUntilAKeyEndsIt) {
   EXPECT_EQ(viewer.errors(), "");
 }
 
+bool shows_closing(const VtermScreen& screen) {
+  return screen.row_text(22).find("Güle güle!") != std::string::npos;
+}
+
+// The title and the closing screen each stay five seconds when no key comes:
+// not less than four from when the screen was seen, not more than seven from
+// the start, however loaded the machine (the start and the reading back only
+// take from the first and add to neither).
 TEST(Viewer, EndsByItselfWhenNoKeyComes) {
-  ViewerOnTerminal viewer({TAVELIN_CLOSING_IMAGE});
-  EXPECT_TRUE(viewer.read_until([](const VtermScreen& screen) {
-    return screen.row_text(22).find("Güle güle!") != std::string::npos;
-  }));
-  EXPECT_EQ(viewer.wait(), 0);
+  constexpr auto kAtLeast = 4s;
+  constexpr auto kAtMost = 7s;
+  const struct {
+    const char* name;
+    const char* image;
+    bool (*shown)(const VtermScreen&);
+  } screens[] = {
+      {"title", TAVELIN_TITLE_IMAGE, shows_title},
+      {"closing", TAVELIN_CLOSING_IMAGE, shows_closing},
+  };
+  // Side by side, so the test takes five seconds, not ten.
+  const auto started = Clock::now();
+  std::vector<std::unique_ptr<ViewerOnTerminal>> viewers;
+  for (const auto& s : screens)
+    viewers.push_back(std::make_unique<ViewerOnTerminal>(std::vector<std::string>{s.image}));
+  std::vector<Clock::time_point> seen;
+  for (std::size_t i = 0; i < viewers.size(); ++i) {
+    ASSERT_TRUE(viewers[i]->read_until(screens[i].shown)) << screens[i].name;
+    seen.push_back(Clock::now());
+  }
+  // Each end noted when it comes, whichever comes first.
+  const auto give_up = started + kPatience;
+  while (!std::ranges::all_of(viewers, [](auto& viewer) { return viewer->has_ended(); }) &&
+         Clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+  }
+  for (std::size_t i = 0; i < viewers.size(); ++i) {
+    SCOPED_TRACE(screens[i].name);
+    ASSERT_EQ(viewers[i]->wait(), 0);
+    EXPECT_GE(viewers[i]->ended_at() - seen[i], kAtLeast);
+    EXPECT_LE(viewers[i]->ended_at() - started, kAtMost);
+  }
 }
 
 // Bad runs: a message on standard error and a failing status, and not one

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "process_table.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -54,6 +55,57 @@ TEST_P(SideBySide, AllReachTheMenuAndTheDirectoryStaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instances, SideBySide, ::testing::Values(2, 10));
+
+// The words the running process `pid` was started with, as the system
+// keeps them.
+std::vector<std::string> command_line_of(pid_t pid) {
+  const std::string raw = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t end = raw.find('\0', at);
+    words.push_back(raw.substr(at, end - at));
+    at = end == std::string::npos ? raw.size() : end + 1;
+  }
+  return words;
+}
+
+// The companion the program runs while `picture` shows: its one child, the
+// viewer itself with no shell between, by the name b.exe and with the data
+// file as its one argument.
+::testing::AssertionResult runs_companion_as(pid_t program, const std::string& run,
+                                             const std::vector<std::string>& words) {
+  const std::vector<pid_t> children = testing::children_of(program);
+  if (children.size() != 1) {
+    return ::testing::AssertionFailure() << children.size() << " children, not one";
+  }
+  const pid_t child = children.front();
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe");
+  if (exe != fs::path(run) / "tav2.dat") {
+    return ::testing::AssertionFailure() << "the child runs " << exe << ", not tav2.dat";
+  }
+  if (const std::vector<std::string> got = command_line_of(child); got != words) {
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the child's words are:";
+    for (const std::string& word : got) failure << " \"" << word << '"';
+    return failure;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(InPlace, TheCompanionRunsAsBExeWithItsDataFile) {
+  TempDir dir;
+  const std::string run = fs::canonical(companion_directory(dir));
+  TavelinSession tavelin(program_in(run, dir));
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
+  EXPECT_TRUE(runs_companion_as(tavelin.pty().pid(), run, {"b.exe", "tav1.dat"}));
+  tavelin.type(keys::kSpace);
+  ASSERT_TRUE(tavelin.await_menu({1, 1}));
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav3.dat"))));
+  EXPECT_TRUE(runs_companion_as(tavelin.pty().pid(), run, {"b.exe", "tav3.dat"}));
+  tavelin.type(keys::kSpace);
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+}
 
 TEST(InPlace, AKillDuringTheTitleLeavesTheDirectoryForTheNextStart) {
   TempDir dir;

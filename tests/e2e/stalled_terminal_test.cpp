@@ -1,6 +1,7 @@
 // A terminal that stops reading (a stalled link, a reader that no longer
 // reads) while the program has more to draw: an ending still ends the
-// program at once, by its signal, with the terminal's modes given back.
+// program at once (within a second), by its signal, with the terminal's
+// modes given back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +35,9 @@ constexpr int kMostResizes = 400;
          << "the output is not full after " << kMostResizes << " resizes";
 }
 
+// How soon an ending hands back a terminal that reads nothing.
+constexpr auto kHandBackWithin = std::chrono::seconds(1);
+
 class EndedWhileTheTerminalIsStalled : public ::testing::TestWithParam<Stalled> {};
 
 TEST_P(EndedWhileTheTerminalIsStalled, EndsAtOnceAndGivesTheModesBack) {
@@ -49,6 +53,9 @@ TEST_P(EndedWhileTheTerminalIsStalled, EndsAtOnceAndGivesTheModesBack) {
                  static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(took).count()));
 
   EXPECT_TRUE(ended_by_signal(status, GetParam().signo)) << "while the terminal read nothing";
+  // The way back waits 50 ms for the terminal to take its bytes; a second
+  // allows for a loaded machine, and far less than a patience gone wrong.
+  EXPECT_LE(took, kHandBackWithin);
   // The pictures nobody read were dropped, so the way back got through.
   tavelin.pty().settle();
   EXPECT_TRUE(terminal_given_back(tavelin.pty()));

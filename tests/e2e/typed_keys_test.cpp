@@ -153,6 +153,42 @@ TEST(EscapeThenAKey, BothActInTurn) {
   EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
 }
 
+// A string the terminal sends (a reply, a report) whose body comes long after
+// its introducer, as over a slow link: none of it is a key. The bodies hold
+// P and M, which read as keys would move the highlight (the scan codes of
+// Down and Right).
+TEST(SlowReplies, AStringWhoseBodyComesLateMovesNothing) {
+  const struct {
+    const char* name;
+    std::string introducer;
+    std::string rest;
+  } replies[] = {
+      {"OSC title report", "\x1b]", "lPeugeot, Porsche, Mazda\x1b\\"},
+      {"OSC colour report", "\x1b]", "11;rgb:PPPP/MMMM/PPPP\a"},
+      {"DCS reply", "\x1bP", "1$rPM\x1b\\"},
+      {"APC", "\x1b_", "PMP\x1b\\"},
+  };
+  // Long after the Escape timeout, well within the time a string may pause.
+  constexpr auto kLate = 200ms;
+  static_assert(kLate > 4 * KeyDecoder::kEscapeTimeout && kLate < KeyDecoder::kStringSilence / 2);
+  TempDir home;
+  TavelinSession tavelin(installed_command(home));
+  ASSERT_TRUE(tavelin.pass_title());
+  BrandPlace highlight{1, 1};
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.name);
+    tavelin.type(reply.introducer);
+    std::this_thread::sleep_for(kLate);
+    tavelin.type(reply.rest);
+    tavelin.type(keys::kDown);
+    ++highlight.row;
+    ASSERT_TRUE(tavelin.await_menu(highlight));
+    ASSERT_TRUE(tavelin.await_idle());
+    ASSERT_TRUE(shows_brand_menu(tavelin.screen(), highlight, tavelin.started()));
+  }
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+}
+
 // The bytes of one key in two writes, 5 ms apart: well within the time that
 // tells an Escape from the start of a sequence.
 struct SplitKey {

@@ -30,6 +30,9 @@ Keys drain(KeyDecoder& d) {
   return keys;
 }
 
+// The silence the helpers end with covers every wait, a string's too.
+static_assert(KeyDecoder::kStringSilence <= 1s);
+
 // All bytes in one read, then silence long enough for any timeout.
 Keys decode_at_once(const std::string& bytes) {
   KeyDecoder d;
@@ -267,6 +270,83 @@ TEST(KeyDecoder, TimeoutCountsFromTheLastByte) {
   d.feed("5A", t0 + 40ms);
   EXPECT_EQ(drain(d), (Keys{0, 141}));
   EXPECT_EQ(d.deadline(), std::nullopt);
+}
+
+// A string the terminal sent in pieces over a slow link: the introducer, the
+// body a good while later, the terminator later still. However slowly it
+// comes, within kStringSilence for each piece, none of it is a key, and the
+// key after it is. The bodies hold H, K, M and P, the arrows' scan codes.
+TEST(KeyDecoder, AStringsBodyIsNoKeyHoweverLateItComes) {
+  const std::string st = esc("\\");
+  const Case strings[] = {
+      {"OSC title report", esc("]") + "lHome Keys Move Pages" + st, {}},
+      {"OSC colour report", esc("]") + "11;rgb:HHHH/KKKK/MMPP\a", {}},
+      {"DCS capability report", esc("P") + "1+r4B4D=HKMP" + st, {}},
+      {"APC", esc("_") + "HKMP" + st, {}},
+      {"PM", esc("^") + "HKMP" + st, {}},
+      {"SOS", esc("X") + "HKMP" + st, {}},
+  };
+  for (const Case& c : strings) {
+    SCOPED_TRACE(c.what);
+    for (const auto gap : {200ms, KeyDecoder::kStringSilence - 1ms}) {
+      // The introducer, then the rest a byte at a time, each `gap` after the last.
+      KeyDecoder d;
+      Time now = t0;
+      d.feed(c.bytes.substr(0, 2), now);
+      for (const char byte : c.bytes.substr(2)) {
+        d.tick(now + gap - 1ms);
+        d.feed(std::string(1, byte), now += gap);
+      }
+      d.feed(esc("[B"), now += gap);
+      d.tick(now + 1s);
+      EXPECT_EQ(drain(d), (Keys{0, 80})) << gap.count() << " ms apart";
+    }
+  }
+}
+
+// The bounds of a string: silence for kStringSilence, or a body longer than
+// kStringLimit, and it is dropped whole; the bytes after it are keys again,
+// so a stray introducer cannot swallow the keyboard.
+TEST(KeyDecoder, AStringIsDroppedAfterItsSilenceOrPastItsLimit) {
+  KeyDecoder silent;
+  silent.feed(esc("]0;HK"), t0);
+  EXPECT_EQ(silent.deadline(), t0 + KeyDecoder::kStringSilence);
+  silent.tick(t0 + KeyDecoder::kStringSilence - 1ms);
+  silent.feed("M", t0 + KeyDecoder::kStringSilence - 1ms);  // still the body
+  silent.tick(t0 + 2 * KeyDecoder::kStringSilence - 2ms);
+  EXPECT_FALSE(silent.has_key());
+  EXPECT_TRUE(silent.deadline().has_value());
+  silent.feed("P\a", t0 + 2 * KeyDecoder::kStringSilence - 1ms + KeyDecoder::kStringSilence);
+  EXPECT_EQ(drain(silent), (Keys{'P', 7}));
+  EXPECT_EQ(silent.deadline(), std::nullopt);
+
+  const std::string full(KeyDecoder::kStringLimit, 'H');
+  EXPECT_EQ(decode_at_once(esc("]" + full + "\a") + "x"), Keys{'x'});
+  EXPECT_EQ(decode_at_once(esc("]" + full + "KM\a")), (Keys{'K', 'M', 7}));
+}
+
+// The introducer alone is the Alt key typed, once the string's silence has
+// passed; an Escape typed after it comes too.
+TEST(KeyDecoder, AStringIntroducerAloneIsItsAltKeyAfterTheSilence) {
+  struct Alone {
+    const char* what;
+    std::string bytes;
+    Keys keys;
+  };
+  const Alone cases[] = {
+      {"Alt+P", esc("P"), {0, 25}},
+      {"Alt+X", esc("X"), {0, 45}},
+      {"Alt+], then Escape", esc("]") + esc(""), {0, kNoPc, 27}},
+  };
+  for (const Alone& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes, t0);
+    EXPECT_EQ(d.deadline(), t0 + KeyDecoder::kStringSilence) << c.what;
+    d.tick(t0 + KeyDecoder::kStringSilence - 1ms);
+    EXPECT_FALSE(d.has_key()) << c.what;
+    d.tick(t0 + KeyDecoder::kStringSilence);
+    EXPECT_EQ(drain(d), c.keys) << c.what;
+  }
 }
 
 TEST(KeyDecoder, NoDeadlineWithoutAPartialSequence) {

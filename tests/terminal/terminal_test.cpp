@@ -220,6 +220,18 @@ TEST(Terminal, SignalsIgnoredAtStartStayIgnored) {
   }
 }
 
+// SIGXCPU is the CPU limit's last warning before the kernel kills: ignoring
+// it would only leave the terminal raw at that kill.
+TEST(Terminal, SigxcpuIgnoredAtStartStillGivesTheTerminalBack) {
+  Running run({.args = {}, .ignored_signals = {SIGXCPU}});
+  ASSERT_TRUE(run.ready) << run.probe.said();
+  ::kill(run.probe.pid(), SIGXCPU);
+  const std::optional<int> status = run.probe.await_exit();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) << *status;
+  EXPECT_TRUE(given_back(run.probe));
+}
+
 TEST(Terminal, BreakKeyInAKeyTestEndsTheProgramAsSigintWould) {
   Running run({.args = {"--poll"}});
   ASSERT_TRUE(run.ready) << run.probe.said();
