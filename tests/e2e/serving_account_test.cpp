@@ -18,6 +18,7 @@
 
 #include "private_sshd.h"
 #include "process_table.h"
+#include "scoped_environment.h"
 #include "tavelin_session.h"
 #include "typed_keys.h"
 
@@ -83,9 +84,16 @@ class ServingAccountTest : public ::testing::Test {
     if (const std::optional<std::string> why = testing::accounts_unavailable()) {
       GTEST_SKIP() << *why;
     }
+    // The account runs the installed tree: a copy every user can reach,
+    // which installed() names from here on.
+    reachable_.emplace(installed(""));
+    prefix_.emplace();
+    prefix_->set("TAVELIN_E2E_PREFIX", reachable_->path().c_str());
     account_.emplace(read_file(TAVELIN_E2E_README), installed(TAVELIN_E2E_PROGRAM_DIR));
   }
 
+  std::optional<testing::ReachableCopy> reachable_;
+  std::optional<testing::ScopedEnvironment> prefix_;
   std::optional<ServingAccount> account_;
 };
 

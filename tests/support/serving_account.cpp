@@ -167,6 +167,21 @@ void ServingAccount::remove() {
   made_ = false;
 }
 
+ReachableCopy::ReachableCopy(const std::string& prefix) {
+  // /tmp, not TMPDIR: the point is a place every user can enter.
+  std::string pattern = "/tmp/tavelin-reachable-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::copy(prefix, path_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+ReachableCopy::~ReachableCopy() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
 std::vector<pid_t> processes_of_user(uid_t uid) {
   std::vector<pid_t> found;
   std::error_code error;

@@ -45,6 +45,24 @@ class ServingAccount {
   bool made_ = false;
 };
 
+// A copy of the installed tree `prefix` that every user can reach, for
+// tests in which the program runs as another user: the build tree may lie
+// below a directory only its owner can enter (a private temporary
+// directory, say). The installed tree finds everything relative to itself,
+// so the copy works as the original. Removed again when the object goes.
+class ReachableCopy {
+ public:
+  explicit ReachableCopy(const std::string& prefix);
+  ~ReachableCopy();
+  ReachableCopy(const ReachableCopy&) = delete;
+  ReachableCopy& operator=(const ReachableCopy&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The processes running as user `uid` (real user id).
 std::vector<pid_t> processes_of_user(uid_t uid);
 
