@@ -373,12 +373,10 @@ bool Presenter::clear_in_one_colour(std::string& out, const Console& console, bo
 // saves more than a row's worth of cells.
 int Presenter::best_clear_colour(const Console& console, bool everything) const {
   constexpr int kMargin = kColumns;
-  int rows_differing = kRows;
-  if (!everything) {
-    rows_differing = 0;
-    for (int y = 1; y <= kRows; ++y) rows_differing += row_may_differ(console, y) ? 1 : 0;
-  }
-  if (rows_differing * kColumns <= kMargin) return -1;
+  // A clear makes right at most the cells that differ, so where no more than
+  // the margin differ none saves enough: a small update is decided from its
+  // own changed cells, without a look at the rest of the screen.
+  if (!everything && !more_cells_differ_than(console, kMargin)) return -1;
   // For each attribute: the changed cells a clear in it makes right, and the
   // unchanged cells it leaves right.
   std::array<int, 128> made_right{};
@@ -405,6 +403,20 @@ int Presenter::best_clear_colour(const Console& console, bool everything) const 
     }
   }
   return best;
+}
+
+// Whether more than `limit` cells differ from the record; looks only at the
+// rows the console changed, and no further than the count that decides.
+bool Presenter::more_cells_differ_than(const Console& console, int limit) const {
+  const Cells& cells = console.cells();
+  int differing = 0;
+  for (int y = 1; y <= kRows; ++y) {
+    if (!row_may_differ(console, y)) continue;
+    for (int x = 1; x <= kColumns; ++x) {
+      if (changed(cells, y, x) && ++differing > limit) return true;
+    }
+  }
+  return false;
 }
 
 // Erases the blanks of one attribute that start at cell x of a run ending

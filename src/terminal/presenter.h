@@ -96,6 +96,7 @@ class Presenter {
   // Erasing in colour, where the terminal has it (bce).
   bool clear_in_one_colour(std::string& out, const Console& console, bool everything);
   int best_clear_colour(const Console& console, bool everything) const;
+  bool more_cells_differ_than(const Console& console, int limit) const;
   int erase_blanks(std::string& out, const Cells& cells, int y, int x, int x_end);
   bool erasable_in(std::uint8_t attr) const;
   Pen pen_for(const Cell& cell) const;

@@ -560,6 +560,41 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
+// Whether to clear first is decided from the cells that differ: a clear in
+// the screen's colour pays only where more than a row's worth of cells go
+// back to it, however few or many rows they lie on.
+TEST(PresenterBytes, ClearFirstOnlyWhereMoreThanARowOfCellsGoBack) {
+  struct Case {
+    const char* name;
+    int cells;
+    int rows;  // the cells spread over this many rows, from the left
+    bool clears;
+  };
+  const Case cases[] = {
+      {"a row's worth on two rows", 80, 2, false},
+      {"one more on two rows", 81, 2, true},
+      {"a row's worth on every row", 75, 25, false},
+      {"more than a row's worth on every row", 100, 25, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Console c;
+    Screen screen(80, 25, xterm_with_colour_erase());
+    c.textbackground(1);
+    c.clrscr();
+    const auto write_cells = [&](std::string_view text) {
+      for (int i = 0; i < k.cells; ++i) write_at(c, 1 + i / k.rows, 1 + i % k.rows, text);
+      c.gotoxy(1, 1);
+    };
+    write_cells("X");
+    screen.flush(c);
+    write_cells(" ");
+    const std::string bytes = screen.flush(c);
+    EXPECT_EQ(count_sequences(bytes, 'J'), k.clears ? 1 : 0);
+    expect_shows(screen.term, c);
+  }
+}
+
 TEST(PresenterBytes, OneBellPerFrameWithNewRings) {
   Console c;
   Presenter presenter;
