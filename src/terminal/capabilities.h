@@ -121,7 +121,8 @@ ColourErase xterm_colour_erase();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of
-// 256 (ESC [ 38;5;n m) or as exact values (ESC [ 38;2;r;g;b m).
+// 256 (ESC [ 38;5;n m) or as exact values (ESC [ 38;2;r;g;b m, or 38;5;n
+// where a fixed entry holds the value exactly, which is shorter).
 Capabilities xterm_cube_capabilities();
 Capabilities xterm_direct_capabilities();
 

@@ -281,6 +281,24 @@ std::string direct_sequence(bool foreground, Rgb rgb) {
   return packed.empty() ? iso_direct(foreground ? 38 : 48, rgb) : packed;
 }
 
+// Whether setaf and setab number the 256-colour set, so that a number of
+// 16 or more stands for a fixed entry rather than a packed value.
+bool numbers_fixed_entries() {
+  return tigetnum("colors") == 256 && tigetflag("RGB") <= 0;
+}
+
+// The shortest sequence that sets text (`foreground`) or background to `rgb`
+// exactly: a fixed entry of 256 that holds that value where the entry
+// numbers them (ESC [ 48;5;16 m for black, not ESC [ 48;2;0;0;0 m), else
+// the direct value.
+std::string exact_sequence(bool foreground, Rgb rgb) {
+  std::string direct = direct_sequence(foreground, rgb);
+  const int entry = nearest_fixed_entry(rgb);
+  if (!numbers_fixed_entries() || fixed_entry_rgb(entry) != rgb) return direct;
+  std::string fixed = with_parameter(foreground ? "setaf" : "setab", entry);
+  return !fixed.empty() && fixed.size() < direct.size() ? fixed : direct;
+}
+
 // The PC's colours at each ANSI number, exactly or as the nearest fixed
 // entries of 256.
 void read_pc_colours(Capabilities& caps, ColourSupport colours) {
@@ -288,8 +306,8 @@ void read_pc_colours(Capabilities& caps, ColourSupport colours) {
     const Rgb rgb = pc_rgb(pc_colour_of_ansi(ansi));
     const auto i = static_cast<std::size_t>(ansi);
     if (colours == ColourSupport::direct) {
-      caps.foreground[i] = direct_sequence(true, rgb);
-      if (ansi < 8) caps.background[i] = direct_sequence(false, rgb);
+      caps.foreground[i] = exact_sequence(true, rgb);
+      if (ansi < 8) caps.background[i] = exact_sequence(false, rgb);
     } else {
       caps.foreground[i] = with_parameter("setaf", nearest_fixed_entry(rgb));
       if (ansi < 8) caps.background[i] = with_parameter("setab", nearest_fixed_entry(rgb));

@@ -677,8 +677,13 @@ TEST(PresenterPen, SendsOnlyWhatChanges) {
        ""},
       {"direct: text only", xterm_direct_capabilities(), attribute(1, 15), attribute(1, 6),
        "\x1b[38;2;170;85;0m"},
-      {"direct: background only", xterm_direct_capabilities(), attribute(1, 7), attribute(0, 7),
-       "\x1b[48;2;0;0;0m"},
+      {"direct: background only", xterm_direct_capabilities(), attribute(0, 7), attribute(1, 7),
+       "\x1b[48;2;0;0;170m"},
+      // Black and white are fixed entries of 256 exactly, in fewer bytes.
+      {"direct: black held by a fixed entry", xterm_direct_capabilities(), attribute(1, 7),
+       attribute(0, 7), "\x1b[48;5;16m"},
+      {"direct: white held by a fixed entry", xterm_direct_capabilities(), attribute(1, 7),
+       attribute(1, 15), "\x1b[38;5;231m"},
       {"direct: both", xterm_direct_capabilities(), attribute(1, 15), attribute(4, 14),
        "\x1b[38;2;255;255;85;48;2;170;0;0m"},
   };

@@ -69,7 +69,8 @@ TEST(TerminalDatabase, RecordsOfRealEntries) {
 
 // How the PC's colours are sent, by what the entry takes and what is
 // wished: red text (ANSI number 1) and the black background (0), which
-// direct-colour entries would send as a palette number by setab 0.
+// direct-colour entries would send as a palette number by setab 0, and
+// which the 256-colour set holds exactly.
 TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
   struct Case {
     std::string term;
@@ -82,11 +83,13 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
       {"xterm-256color", {}, ColourSupport::cube, "\x1b[38;5;124m", "\x1b[48;5;16m"},
       {"xterm-direct", {}, ColourSupport::direct, "\x1b[38:2::170:0:0m", "\x1b[48:2::0:0:0m"},
       {"konsole-direct", {}, ColourSupport::direct, "\x1b[38;2;170;0;0m", "\x1b[48;2;0;0;0m"},
+      // Exact values, black as the fixed entry that holds it, being shorter;
+      // not where the entry has no such entries or numbers packed values.
       {"xterm-256color",
        {.direct_declared = true},
        ColourSupport::direct,
        "\x1b[38;2;170;0;0m",
-       "\x1b[48;2;0;0;0m"},
+       "\x1b[48;5;16m"},
       {"xterm",
        {.direct_declared = true},
        ColourSupport::direct,
