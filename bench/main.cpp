@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",
                       [&] { return cold_path_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys); });
+  all &= print_figure(out, options, "menu keys beside the peer", [&] {
+    return menu_keys_beside_peer_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys / 2);
+  });
   all &= print_figure(out, options, "a burst of keys", [&] { return burst_figures(files); });
 
   RealMemory real_memory;
