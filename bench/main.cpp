@@ -96,6 +96,8 @@ bool print_figure(std::ostream& out, const Options& options, const char* what,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fresh process for one cold start-up step: see start_up_steps.h.
+  if (argc == 3 && std::strcmp(argv[1], "--cold-step") == 0) return run_cold_step(argv[2]);
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--markdown") == 0) {
@@ -114,9 +116,10 @@ int main(int argc, char** argv) {
   }
   const Counts& counts = options.quick ? kQuick : kFull;
 #ifdef TAVELIN_NCURSES_PEER
-  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, TAVELIN_NCURSES_PEER};
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, TAVELIN_NCURSES_PEER,
+                           TAVELIN_NCURSES_PEER_STATIC};
 #else
-  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, std::nullopt};
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, std::nullopt, std::nullopt};
 #endif
 
   std::ostream& out = std::cout;
@@ -159,12 +162,16 @@ int main(int argc, char** argv) {
   });
   all &= print_figure(out, options, "memory beside the peer", [&] {
     if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
-    std::optional<ResidentMemory> peer;
-    if (files.ncurses_peer) {
-      const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-      peer = peer_memory_after_trips(*files.ncurses_peer, directory.path(), counts.real_trips);
-    }
-    return memory_beside_peer_table(real_memory, peer);
+    const auto peer_memory = [&](const std::optional<std::filesystem::path>& peer) {
+      std::optional<ResidentMemory> memory;
+      if (peer) {
+        const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+        memory = peer_memory_after_trips(*peer, directory.path(), counts.real_trips);
+      }
+      return memory;
+    };
+    return memory_beside_peer_table(real_memory, peer_memory(files.ncurses_peer),
+                                    peer_memory(files.ncurses_peer_static));
   });
   all &= print_figure(out, options, "sessions served over ssh", [&] {
     return served_table(
