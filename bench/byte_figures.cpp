@@ -184,9 +184,9 @@ std::array<ByteObserver::Measured, kFigures> measure_bytes(const Capabilities& c
 
 }  // namespace
 
-FullPaint full_paint_of_opening_a_brand() {
+FullPaint full_paint_of_opening_a_brand(bool pc_colours) {
   const TerminalEntry entry =
-      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = true});
+      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = !pc_colours});
   if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
   ScriptedActions source(script());
   ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));

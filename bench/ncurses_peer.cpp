@@ -20,10 +20,12 @@
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <istream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,19 +71,39 @@ constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
+// The colour number of each PC colour (0-15) where TAVELIN_PEER_COLOURS
+// lists them, comma-separated (the bench gives the nearest fixed entries of
+// 256, as TAVELIN sends them by default); empty: the terminal's own 16.
+std::vector<short> listed_colours() {
+  std::vector<short> numbers;
+  const char* list = std::getenv("TAVELIN_PEER_COLOURS");
+  std::istringstream in(list != nullptr ? list : "");
+  for (std::string number; std::getline(in, number, ',');) {
+    numbers.push_back(static_cast<short>(std::stoi(number)));
+  }
+  if (numbers.size() != 16 || COLORS < 256) numbers.clear();
+  return numbers;
+}
+
 // The look of a PC attribute: a colour pair per text and background colour,
 // bright text as the bright colour where the terminal has sixteen, else bold.
 attr_t look(int attr) {
+  static const std::vector<short> listed = listed_colours();
   const int text = attr & 15;
   const int background = (attr >> 4) & 7;
   const bool sixteen = COLORS >= 16;
   const short pair = static_cast<short>(1 + background * 16 + text);
   short foreground = kCursesColour[text & 7];
   if (text >= 8 && sixteen) foreground = static_cast<short>(foreground + 8);
+  short back = kCursesColour[background];
+  if (!listed.empty()) {
+    foreground = listed[static_cast<std::size_t>(text)];
+    back = listed[static_cast<std::size_t>(background)];
+  }
   // Each pair made once, as a program sets its colours up once.
   static std::array<bool, 1 + 8 * 16> made{};
   if (!made[static_cast<std::size_t>(pair)]) {
-    init_pair(pair, foreground, kCursesColour[background]);
+    init_pair(pair, foreground, back);
     made[static_cast<std::size_t>(pair)] = true;
   }
   attr_t shown = COLOR_PAIR(pair);
