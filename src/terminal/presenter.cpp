@@ -408,6 +408,10 @@ int Presenter::best_clear_colour(const Console& console, bool everything) const 
 // Whether more than `limit` cells differ from the record; looks only at the
 // rows the console changed, and no further than the count that decides.
 bool Presenter::more_cells_differ_than(const Console& console, int limit) const {
+  int rows = 0;
+  for (int y = 1; y <= kRows; ++y) rows += row_may_differ(console, y) ? 1 : 0;
+  // Rows too few to hold that many cells (a clock tick's one) are not looked into.
+  if (rows * kColumns <= limit) return false;
   const Cells& cells = console.cells();
   int differing = 0;
   for (int y = 1; y <= kRows; ++y) {
