@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <regex>
@@ -747,6 +748,51 @@ TEST(Palette, PcValuesAndTheirNearestFixedEntries) {
 // emulator whose palette is another theme: the PC's values exactly with
 // direct colour, their nearest fixed entries with 256, the theme's own
 // with the terminal's sixteen.
+// The nearest entry found without a search, checked against one over all
+// 240 fixed entries (the lowest of equally near ones) across the colours.
+TEST(Palette, NearestFixedEntryIsTheSearchesOverEveryEntry) {
+  std::array<Rgb, 256> entries{};
+  for (int index = 16; index <= 255; ++index) entries[index] = fixed_entry_rgb(index);
+  const auto searched = [&](Rgb colour) {
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (int index = 16; index <= 255; ++index) {
+      const Rgb entry = entries[static_cast<std::size_t>(index)];
+      const int red = colour.red - entry.red;
+      const int green = colour.green - entry.green;
+      const int blue = colour.blue - entry.blue;
+      const int distance = red * red + green * green + blue * blue;
+      if (distance < best_distance) {
+        best = index;
+        best_distance = distance;
+      }
+    }
+    return best;
+  };
+  int differing = 0;
+  const auto check = [&](int red, int green, int blue) {
+    const Rgb colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                     static_cast<std::uint8_t>(blue)};
+    if (nearest_fixed_entry(colour) != searched(colour) && ++differing <= 5) {
+      ADD_FAILURE() << "rgb " << red << "," << green << "," << blue << ": "
+                    << nearest_fixed_entry(colour) << ", not " << searched(colour);
+    }
+  };
+  for (int red = 0; red <= 255; red += 5) {
+    for (int green = 0; green <= 255; green += 5) {
+      for (int blue = 0; blue <= 255; blue += 5) check(red, green, blue);
+    }
+  }
+  // Every grey and the colours just off it, where two greys of the ramp
+  // stand as near (13,13,13 between 8 and 18).
+  for (int grey = 0; grey <= 254; ++grey) {
+    check(grey, grey, grey);
+    check(grey, grey, grey + 1);
+    check(grey, grey + 1, grey + 1);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PresenterOnEmulator, ColoursShowAsThePcsWhateverTheTheme) {
   struct Case {
     const char* name;
