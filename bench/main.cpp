@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
   all &= print_figure(out, options, "bytes with erase in colour", colour_erase_byte_figures);
+  all &= print_figure(out, options, "bytes in the PC's colours", pc_colour_byte_figures);
   all &= print_figure(out, options, "bytes of a full paint beside the peer",
                       [&] { return full_paint_beside_peer_table(files); });
   all &= print_figure(out, options, "time per key",
