@@ -92,6 +92,16 @@ int CursorAddress::cost(int row, int column) const {
          decimal_digits(row - 1 + origin) + decimal_digits(column - 1 + origin);
 }
 
+void NumberSequence::append(std::string& out, int n) const {
+  out += prefix;
+  out += std::to_string(n + origin);
+  out += suffix;
+}
+
+int NumberSequence::cost(int n) const {
+  return static_cast<int>(prefix.size() + suffix.size()) + decimal_digits(n + origin);
+}
+
 int ColourErase::chars_cost(int count) const {
   return static_cast<int>(chars_prefix.size() + chars_suffix.size()) + decimal_digits(count);
 }
@@ -125,6 +135,10 @@ Capabilities xterm_capabilities() {
 
 ColourErase xterm_colour_erase() {
   return ColourErase{"\x1b[", "X", "\x1b[K"};
+}
+
+RowMoves xterm_row_moves() {
+  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}};
 }
 
 Capabilities vt100_capabilities() {

@@ -25,6 +25,24 @@ struct CursorAddress {
   int cost(int row, int column) const;
 };
 
+// A sequence around one decimal number, as ESC [ n C: prefix, the number
+// plus `origin`, suffix. Empty where the terminal has no such sequence.
+struct NumberSequence {
+  std::string prefix;
+  std::string suffix;
+  int origin = 0;
+
+  bool usable() const { return !suffix.empty(); }
+  void append(std::string& out, int n) const;
+  int cost(int n) const;
+};
+
+// Moves within the cursor's row, where shorter than an absolute move.
+struct RowMoves {
+  NumberSequence forward;  // cuf: that many columns to the right
+  NumberSequence column;   // hpa: to that column, 1-based
+};
+
 enum class ColourSupport {
   none,     // attributes only: bold, reverse, underline
   eight,    // eight colours; bright text as bold in the base colour
@@ -84,6 +102,7 @@ struct ColourErase {
 
 struct Capabilities {
   CursorAddress cursor{};
+  RowMoves row_moves{};  // none unless the entry has them
   ColourSupport colours = ColourSupport::sixteen;
   // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
   // With `cube` and `direct` each number's sequence gives the PC's own value
@@ -118,6 +137,8 @@ std::string leave_sequence(const Capabilities& caps);
 Capabilities xterm_capabilities();
 // What an xterm with bce erases with (ECH, EL).
 ColourErase xterm_colour_erase();
+// An xterm's moves within a row (CUF, HPA).
+RowMoves xterm_row_moves();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of

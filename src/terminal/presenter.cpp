@@ -282,8 +282,7 @@ bool Presenter::cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int
     const Cell& cell = cells[cell_index(x, y)];
     if (!narrow_everywhere(cell.code) || visible_bits(cell.attr) != pen) return false;
   }
-  const Place jump = place_of(gap_end, y);
-  return gap_end - gap_begin < caps_.cursor.cost(jump.row, jump.column);
+  return gap_end - gap_begin < move_cost(place_of(gap_begin, y), place_of(gap_end, y));
 }
 
 // Cells [x_begin, x_end) of row y, after one absolute move; stretches of
@@ -439,10 +438,9 @@ int Presenter::erase_blanks(std::string& out, const Cells& cells, int y, int x, 
   const int count = end - x;
   const bool to_margin = end == x_end && place_of(end - 1, y).column == size_.columns;
   const Place after = place_of(end, y);
-  const int cost = to_margin ? static_cast<int>(erase.to_line_end.size())
-                   : end == x_end
-                       ? erase.chars_cost(count)
-                       : erase.chars_cost(count) + caps_.cursor.cost(after.row, after.column);
+  const int cost = to_margin      ? static_cast<int>(erase.to_line_end.size())
+                   : end == x_end ? erase.chars_cost(count)
+                                  : erase.chars_cost(count) + move_cost(place_of(x, y), after);
   if (cost >= count) return x;
   set_pen(out, pen_for(first));
   if (to_margin) {
@@ -461,10 +459,50 @@ bool Presenter::erasable_in(std::uint8_t attr) const {
   return !pen.bold && !pen.reverse;
 }
 
+// The shortest way there: within the cursor's row a move along it where the
+// terminal has one and it is shorter, else the absolute move.
 void Presenter::move_to(std::string& out, Place place) {
   if (place == cursor_) return;
-  caps_.cursor.append(out, place.row, place.column);
+  switch (cheapest_move(cursor_, place)) {
+    case Move::forward:
+      caps_.row_moves.forward.append(out, place.column - cursor_.column);
+      break;
+    case Move::column:
+      caps_.row_moves.column.append(out, place.column);
+      break;
+    case Move::absolute:
+      caps_.cursor.append(out, place.row, place.column);
+      break;
+  }
   cursor_ = place;
+}
+
+Presenter::Move Presenter::cheapest_move(Place from, Place to) const {
+  Move best = Move::absolute;
+  int best_cost = caps_.cursor.cost(to.row, to.column);
+  if (from.row == 0 || from.row != to.row) return best;
+  const RowMoves& moves = caps_.row_moves;
+  if (moves.column.usable() && moves.column.cost(to.column) < best_cost) {
+    best = Move::column;
+    best_cost = moves.column.cost(to.column);
+  }
+  if (moves.forward.usable() && to.column > from.column &&
+      moves.forward.cost(to.column - from.column) < best_cost) {
+    best = Move::forward;
+  }
+  return best;
+}
+
+int Presenter::move_cost(Place from, Place to) const {
+  switch (cheapest_move(from, to)) {
+    case Move::forward:
+      return caps_.row_moves.forward.cost(to.column - from.column);
+    case Move::column:
+      return caps_.row_moves.column.cost(to.column);
+    case Move::absolute:
+      break;
+  }
+  return caps_.cursor.cost(to.row, to.column);
 }
 
 // One cell with its pen: its character in the terminal's set, a frame

@@ -88,6 +88,10 @@ class Presenter {
   bool is_last_cell(int x, int y) const;
   void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
+  // The ways to move the cursor: along its row, or anywhere.
+  enum class Move { forward, column, absolute };
+  Move cheapest_move(Place from, Place to) const;
+  int move_cost(Place from, Place to) const;
   void append_cell(std::string& out, const Cell& cell);
   bool from_line_set(std::uint8_t code) const;
   void append_in_set(std::string& out, std::uint8_t code);

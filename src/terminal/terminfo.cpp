@@ -200,6 +200,34 @@ std::optional<ColourErase> erase_chars_template() {
   return erase;
 }
 
+// The entry's `name` as a template around one decimal number, where it is one
+// and gives what the template gives for every number tried; the number sent
+// may be one more than the one asked for (%i), which becomes the origin.
+NumberSequence number_template(const char* name) {
+  const std::string sample = with_parameter(name, 36);
+  for (const int origin : {0, 1}) {
+    const std::size_t at = sample.find(std::to_string(36 + origin));
+    if (at == std::string::npos) continue;
+    NumberSequence sequence{sample.substr(0, at), sample.substr(at + 2), origin};
+    bool same = !sequence.suffix.empty();
+    for (const int n : {1, 9, 80, 123}) {
+      std::string mine;
+      sequence.append(mine, n);
+      same = same && mine == with_parameter(name, n);
+    }
+    if (same) return sequence;
+  }
+  return {};
+}
+
+// cuf counts columns; hpa takes a 0-based column, which the presenter's
+// 1-based columns make an origin one less.
+RowMoves row_moves() {
+  RowMoves moves{number_template("cuf"), number_template("hpa")};
+  if (moves.column.usable()) --moves.column.origin;
+  return moves;
+}
+
 // Erasing in the current colour, only where the entry says the terminal
 // erases so (bce) and has both erases the presenter uses.
 ColourErase colour_erase() {
@@ -355,6 +383,7 @@ void read_margins(Capabilities& caps) {
 Capabilities read_entry(CursorAddress cursor, const ColourWish& wish, std::string_view used) {
   Capabilities caps;
   caps.cursor = std::move(cursor);
+  caps.row_moves = row_moves();
   caps.lines = line_drawing();
   // The presenter keeps track of the line set itself: a reset of attributes
   // should not switch it behind its back.

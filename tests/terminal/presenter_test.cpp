@@ -201,6 +201,7 @@ void random_draw(Console& c, std::mt19937& rng) {
 struct DrawCase {
   TermSize size;
   bool colour_erase;
+  bool row_moves = false;  // the terminal moves along a row too (CUF, HPA)
 };
 
 class RandomDraws : public ::testing::TestWithParam<DrawCase> {};
@@ -209,10 +210,12 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
   std::mt19937 rng(857);
   Console c;
   const DrawCase& k = GetParam();
-  Screen screen(k.size.columns, k.size.rows,
-                k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities());
+  Capabilities caps = k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities();
+  if (k.row_moves) caps.row_moves = xterm_row_moves();
+  Screen screen(k.size.columns, k.size.rows, caps);
   unsigned bells = 0;
   long erases = 0;
+  long row_moves = 0;
   for (int draw = 0; draw < 400; ++draw) {
     random_draw(c, rng);
     if (rng() % 4 != 0 && draw != 399) continue;
@@ -220,13 +223,15 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
     const unsigned term_bells = screen.term.bells();
     const std::string bytes = screen.flush(c);
     erases += count_sequences(bytes, 'X') + count_sequences(bytes, 'K');
+    row_moves += count_sequences(bytes, 'C') + count_sequences(bytes, 'G');
     expect_shows(screen.term, c);
     EXPECT_EQ(screen.term.bells() - term_bells, c.bells() != bells ? 1u : 0u);
     bells = c.bells();
     if (HasFailure()) return;
   }
-  // The draws did put the erases to the test.
+  // The draws did put the erases and the moves along a row to the test.
   EXPECT_EQ(erases > 0, k.colour_erase) << erases << " erases";
+  EXPECT_EQ(row_moves > 0, k.row_moves) << row_moves << " moves along a row";
 }
 
 // With and without erasing in colour: on the screen's own size (a clear and
@@ -235,7 +240,9 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomDraws,
                          ::testing::Values(DrawCase{{80, 25}, false}, DrawCase{{123, 41}, false},
                                            DrawCase{{80, 25}, true}, DrawCase{{81, 25}, true},
-                                           DrawCase{{123, 41}, true}));
+                                           DrawCase{{123, 41}, true},
+                                           DrawCase{{80, 25}, true, true},
+                                           DrawCase{{123, 41}, false, true}));
 
 Console colourful_console() {
   Console c;
@@ -559,6 +566,38 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   const std::string written = plain.frame(c, {80, 25});
   EXPECT_EQ(count_sequences(written, 'J') + count_sequences(written, 'X'), 0);
   EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
+}
+
+// Within the cursor's row the shortest of an absolute move, a move to the
+// column and a move forward; to another row, or without the moves, only the
+// absolute one.
+TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
+  struct Case {
+    const char* name;
+    bool row_moves;
+    Position second;  // a second change after A at column 10 of row 5
+    Position cursor;  // where the console's cursor is left
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"forward in the row", true, {20, 5}, {21, 5}, "\x1b[5;10HA\x1b[9CB"},
+      {"back in the row", true, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[9CB\x1b[3G"},
+      {"to another row", true, {30, 6}, {31, 6}, "\x1b[5;10HA\x1b[6;30HB"},
+      {"without the moves", false, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[5;20HB\x1b[5;3H"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Capabilities caps = xterm_capabilities();
+    if (k.row_moves) caps.row_moves = xterm_row_moves();
+    Console c;
+    Screen screen(80, 25, caps);
+    screen.flush(c);
+    write_at(c, 10, 5, "A");
+    write_at(c, k.second.column, k.second.row, "B");
+    c.gotoxy(k.cursor.column, k.cursor.row);
+    EXPECT_EQ(screen.flush(c), k.expected);
+    expect_shows(screen.term, c);
+  }
 }
 
 // Whether to clear first is decided from the cells that differ: a clear in

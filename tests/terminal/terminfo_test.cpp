@@ -126,6 +126,33 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
   }
 }
 
+// The moves along a row as the entry sends them: cuf by a count, hpa to a
+// column (its %i making the presenter's 1-based columns the numbers sent).
+TEST(TerminalDatabase, MovesAlongTheRowFromTheEntry) {
+  struct Case {
+    std::string term;
+    std::string forward_7;  // empty: none
+    std::string to_column_12;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[7C", "\x1b[12G"},
+      {"linux", "\x1b[7C", "\x1b[12G"},
+      {"vt100", "\x1b[7C", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    const RowMoves& moves = found.caps->row_moves;
+    std::string forward;
+    std::string column;
+    if (moves.forward.usable()) moves.forward.append(forward, 7);
+    if (moves.column.usable()) moves.column.append(column, 12);
+    EXPECT_EQ(forward, k.forward_7);
+    EXPECT_EQ(column, k.to_column_12);
+  }
+}
+
 // Erasing in colour only where the entry says the terminal erases in the
 // current background (bce); screen and tmux erase in the default one.
 TEST(TerminalDatabase, ErasesInColourOnlyWhereTheEntryHasBce) {
