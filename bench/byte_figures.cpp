@@ -102,7 +102,8 @@ class ByteObserver final : public ActionObserver {
     bool seen = false;
   };
 
-  explicit ByteObserver(EntrySequences entry) : least_(std::move(entry)) {}
+  explicit ByteObserver(EntrySequences entry, ColourCost colour_cost = {})
+      : least_(std::move(entry), std::move(colour_cost)) {}
 
   void finished(const ActionResult& result) override {
     // Every action moves the colour and cursor the bounds carry, measured or not.
@@ -184,9 +185,9 @@ std::array<ByteObserver::Measured, kFigures> measure_bytes(const Capabilities& c
 
 }  // namespace
 
-FullPaint full_paint_of_opening_a_brand() {
+FullPaint full_paint_of_opening_a_brand(bool pc_colours) {
   const TerminalEntry entry =
-      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = true});
+      look_up_terminal(kLeastBytesTerminal, ColourWish{.terminal_palette = !pc_colours});
   if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
   ScriptedActions source(script());
   ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal));
@@ -252,6 +253,51 @@ Table byte_figures() {
              "cr), a rewrite, a repeat (rep), an erase of blanks (ech, el) where it has bce; a "
              "blank's text colour is free; the final move back to the console's cursor counted");
   table.note("first screen: the terminal's picture is unknown, so every cell counts as changed");
+  return table;
+}
+
+Table pc_colour_byte_figures() {
+  struct Mode {
+    const char* name;
+    ColourWish wish;
+  };
+  const Mode modes[] = {{"256", ColourWish{}}, {"24-bit", ColourWish{.direct_declared = true}}};
+  std::vector<std::string> columns = {"action"};
+  std::vector<std::array<ByteObserver::Measured, kFigures>> measured;
+  for (const Mode& mode : modes) {
+    columns.insert(columns.end(), {std::string(mode.name) + " bytes",
+                                   std::string(mode.name) + " least, any method", "ratio"});
+    const TerminalEntry entry = look_up_terminal(kLeastBytesTerminal, mode.wish);
+    if (!entry.caps) throw std::runtime_error("no xterm-256color entry: " + entry.refusal);
+    const Capabilities& caps = *entry.caps;
+    ScriptedActions source(script());
+    ByteObserver observer(EntrySequences::from_terminfo(kLeastBytesTerminal),
+                          [&caps](int from, int to) { return sgr_bytes(caps, from, to); });
+    run_session(source, observer, caps);
+    measured.push_back(observer.measured);
+  }
+  Table table(std::string("Bytes in the PC's colours on ") + kLeastBytesTerminal +
+                  " (the default, and with COLORTERM=truecolor), beside the least any method "
+                  "with the same colour codes",
+              columns);
+  const std::string brand = brand_name(full_brand());
+  for (int figure = kFirstScreen; figure < kFigures; ++figure) {
+    std::vector<std::string> row = {figure_name(figure, brand)};
+    for (const auto& mode : measured) {
+      const ByteObserver::Measured& m = mode[static_cast<std::size_t>(figure)];
+      if (!m.seen) throw std::runtime_error("not reached: " + row.front());
+      row.insert(row.end(),
+                 {std::to_string(m.actual), std::to_string(m.least), ratio(m.actual, m.least)});
+    }
+    table.add(std::move(row));
+  }
+  table.note(
+      "the entry's own record in each mode (bce: it erases in colour); least, any method: as in "
+      "the first table, with each colour change costing what the mode's own sequences for the "
+      "colours that change cost, joined into one SGR");
+  table.note(
+      "the bound has no clear of the whole screen, so where the presenter clears in one colour "
+      "first (Escape) its bytes come out under it");
   return table;
 }
 

@@ -27,6 +27,14 @@ struct FullPaint {
   Cells after{};
   std::size_t bytes = 0;
 };
-FullPaint full_paint_of_opening_a_brand();
+// With `pc_colours`, in the PC's colours as the entry sends them by default
+// (the nearest fixed entries of 256), else in the terminal's own 16.
+// The bytes in the PC's colours as the xterm-256color entry takes them (the
+// nearest fixed entries of 256, and exact values where the terminal declares
+// direct colour), beside the least any method needs with the same colour
+// sequences.
+Table pc_colour_byte_figures();
+
+FullPaint full_paint_of_opening_a_brand(bool pc_colours);
 
 }  // namespace tavelin::bench

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "catalogue/catalogue.h"
+#include "key_scripts.h"
 #include "screen/cp857.h"
 #include "session.h"
 
@@ -16,6 +18,13 @@ class FirstPicture final : public ActionObserver {
     if (result.action.kind == Action::Kind::start) cells = result.after;
   }
   Cells cells{};
+};
+
+// Every picture the session leads to, the first screen's among them.
+class AllPictures final : public ActionObserver {
+ public:
+  void finished(const ActionResult& result) override { pictures.push_back(result.after); }
+  std::vector<Cells> pictures;
 };
 
 class NoActions final : public ActionSource {
@@ -50,8 +59,18 @@ std::vector<std::string> screen_rows(const Cells& cells) {
   return rows;
 }
 
-void write_picture(const Cells& cells, const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+std::vector<Cells> menu_pictures() {
+  ScriptedActions downs(
+      std::vector<Action>(kBrandRows - 1, Action{Action::Kind::key, keys::kDown, 0}));
+  AllPictures all;
+  run_session(downs, all);
+  if (all.pictures.size() != kBrandRows) throw std::runtime_error("the menu's Downs went astray");
+  return all.pictures;
+}
+
+namespace {
+
+void append_picture(std::ostream& out, const Cells& cells) {
   for (const std::string& row : screen_rows(cells)) out << row << '\n';
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -61,7 +80,18 @@ void write_picture(const Cells& cells, const std::filesystem::path& file) {
     }
     out << '\n';
   }
+}
+
+}  // namespace
+
+void write_pictures(const std::vector<Cells>& pictures, const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const Cells& cells : pictures) append_picture(out, cells);
   if (!out.flush()) throw std::runtime_error("cannot write the peer's picture " + file.string());
+}
+
+void write_picture(const Cells& cells, const std::filesystem::path& file) {
+  write_pictures({cells}, file);
 }
 
 }  // namespace tavelin::bench

@@ -14,11 +14,17 @@ namespace tavelin::bench {
 // The cells of the brand menu's first picture.
 Cells first_screen();
 
+// The brand menu's first column with each of its entries highlighted in
+// turn, from the first: the pictures Downs lead to from the first screen.
+std::vector<Cells> menu_pictures();
+
 // The rows of `cells` as UTF-8 text, as a terminal shows them.
 std::vector<std::string> screen_rows(const Cells& cells);
 
 // The picture file the peer reads: 25 rows of UTF-8 text, then 25 rows of
 // 80 attribute bytes in hexadecimal.
 void write_picture(const Cells& cells, const std::filesystem::path& file);
+// Several pictures in one file, one after the other.
+void write_pictures(const std::vector<Cells>& pictures, const std::filesystem::path& file);
 
 }  // namespace tavelin::bench

@@ -237,7 +237,7 @@ std::size_t LeastBytesBound::move_bytes(int row, int column) const {
 std::size_t LeastBytesBound::colour_change(int to, bool is_blank) {
   if (colour_ == to) return 0;
   if (is_blank && colour_ != kNoColour && (colour_ >> 4) == (to >> 4)) return 0;
-  const std::size_t bytes = colour_bytes(colour_, to);
+  const std::size_t bytes = colour_cost_ ? colour_cost_(colour_, to) : colour_bytes(colour_, to);
   colour_ = to;
   return bytes;
 }

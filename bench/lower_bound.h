@@ -75,7 +75,9 @@ struct EntrySequences {
 
 class LeastBytesBound {
  public:
-  explicit LeastBytesBound(EntrySequences entry) : entry_(std::move(entry)) {}
+  // With the 16-colour sequences, or with `colour_cost`, another mode's.
+  explicit LeastBytesBound(EntrySequences entry, ColourCost colour_cost = {})
+      : entry_(std::move(entry)), colour_cost_(std::move(colour_cost)) {}
 
   // As AbsolutePaintBound::bytes, the move to `cursor` included.
   std::size_t bytes(const Cells* before, const Cells& after, Position cursor);
@@ -92,6 +94,7 @@ class LeastBytesBound {
   std::size_t colour_change(int to, bool blank);
 
   EntrySequences entry_;
+  ColourCost colour_cost_;  // empty: the 16-colour sequences
   int colour_ = kNoColour;
   Position cursor_;
 };

@@ -96,6 +96,8 @@ bool print_figure(std::ostream& out, const Options& options, const char* what,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fresh process for one cold start-up step: see start_up_steps.h.
+  if (argc == 3 && std::strcmp(argv[1], "--cold-step") == 0) return run_cold_step(argv[2]);
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--markdown") == 0) {
@@ -114,9 +116,10 @@ int main(int argc, char** argv) {
   }
   const Counts& counts = options.quick ? kQuick : kFull;
 #ifdef TAVELIN_NCURSES_PEER
-  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, TAVELIN_NCURSES_PEER};
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, TAVELIN_NCURSES_PEER,
+                           TAVELIN_NCURSES_PEER_STATIC};
 #else
-  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, std::nullopt};
+  const ProgramFiles files{TAVELIN_PROGRAM, TAVELIN_COMPANIONS, std::nullopt, std::nullopt};
 #endif
 
   std::ostream& out = std::cout;
@@ -124,12 +127,16 @@ int main(int argc, char** argv) {
   bool all = print_figure(out, options, "bytes", byte_figures);
   all &= print_figure(out, options, "bytes by colour mode", byte_figures_by_colour_mode);
   all &= print_figure(out, options, "bytes with erase in colour", colour_erase_byte_figures);
+  all &= print_figure(out, options, "bytes in the PC's colours", pc_colour_byte_figures);
   all &= print_figure(out, options, "bytes of a full paint beside the peer",
                       [&] { return full_paint_beside_peer_table(files); });
   all &= print_figure(out, options, "time per key",
                       [&] { return key_time_figures(counts.timed_keys); });
   all &= print_figure(out, options, "cold path per key",
                       [&] { return cold_path_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys); });
+  all &= print_figure(out, options, "menu keys beside the peer", [&] {
+    return menu_keys_beside_peer_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys / 2);
+  });
   all &= print_figure(out, options, "a burst of keys", [&] { return burst_figures(files); });
 
   RealMemory real_memory;
@@ -156,12 +163,16 @@ int main(int argc, char** argv) {
   });
   all &= print_figure(out, options, "memory beside the peer", [&] {
     if (real_memory.trips == 0) real_memory = real_session(files, 1s, counts.real_trips).memory;
-    std::optional<ResidentMemory> peer;
-    if (files.ncurses_peer) {
-      const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-      peer = peer_memory_after_trips(*files.ncurses_peer, directory.path(), counts.real_trips);
-    }
-    return memory_beside_peer_table(real_memory, peer);
+    const auto peer_memory = [&](const std::optional<std::filesystem::path>& peer) {
+      std::optional<ResidentMemory> memory;
+      if (peer) {
+        const RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+        memory = peer_memory_after_trips(*peer, directory.path(), counts.real_trips);
+      }
+      return memory;
+    };
+    return memory_beside_peer_table(real_memory, peer_memory(files.ncurses_peer),
+                                    peer_memory(files.ncurses_peer_static));
   });
   all &= print_figure(out, options, "sessions served over ssh", [&] {
     return served_table(

@@ -7,7 +7,7 @@
 // character set from it).
 //
 //   tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |
-//                                 --then PICTURE2]
+//                                 --then PICTURE2 | --menu-keys]
 //
 // With --idle-menu it stands idle on that screen instead, its clock redrawn
 // each time the second changes, as TAVELIN's is, until a key comes. With
@@ -20,9 +20,12 @@
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <istream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,8 +39,7 @@ struct Picture {
   std::array<std::array<int, kColumns>, kRows> attrs{};  // PC attribute bytes
 };
 
-bool read_picture(const char* path, Picture& picture) {
-  std::ifstream in(path, std::ios::binary);
+bool read_picture(std::istream& in, Picture& picture) {
   std::string line;
   for (int row = 0; row < kRows && std::getline(in, line); ++row) picture.rows.push_back(line);
   for (int row = 0; row < kRows && std::getline(in, line); ++row) {
@@ -49,21 +51,61 @@ bool read_picture(const char* path, Picture& picture) {
   return picture.rows.size() == kRows && in;
 }
 
+bool read_picture(const char* path, Picture& picture) {
+  std::ifstream in(path, std::ios::binary);
+  return read_picture(in, picture);
+}
+
+// Every picture of the file, one after the other.
+std::vector<Picture> read_pictures(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<Picture> pictures;
+  for (Picture picture; read_picture(in, picture); picture = Picture{}) {
+    pictures.push_back(picture);
+  }
+  return pictures;
+}
+
 // The PC's colour numbers in curses' order (PC: blue 1, red 4; curses: red 1, blue 4).
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
+// The colour number of each PC colour (0-15) where TAVELIN_PEER_COLOURS
+// lists them, comma-separated (the bench gives the nearest fixed entries of
+// 256, as TAVELIN sends them by default); empty: the terminal's own 16.
+std::vector<short> listed_colours() {
+  std::vector<short> numbers;
+  const char* list = std::getenv("TAVELIN_PEER_COLOURS");
+  std::istringstream in(list != nullptr ? list : "");
+  for (std::string number; std::getline(in, number, ',');) {
+    numbers.push_back(static_cast<short>(std::stoi(number)));
+  }
+  if (numbers.size() != 16 || COLORS < 256) numbers.clear();
+  return numbers;
+}
+
 // The look of a PC attribute: a colour pair per text and background colour,
 // bright text as the bright colour where the terminal has sixteen, else bold.
 attr_t look(int attr) {
+  static const std::vector<short> listed = listed_colours();
   const int text = attr & 15;
   const int background = (attr >> 4) & 7;
   const bool sixteen = COLORS >= 16;
   const short pair = static_cast<short>(1 + background * 16 + text);
   short foreground = kCursesColour[text & 7];
   if (text >= 8 && sixteen) foreground = static_cast<short>(foreground + 8);
-  init_pair(pair, foreground, kCursesColour[background]);
+  short back = kCursesColour[background];
+  if (!listed.empty()) {
+    foreground = listed[static_cast<std::size_t>(text)];
+    back = listed[static_cast<std::size_t>(background)];
+  }
+  // Each pair made once, as a program sets its colours up once.
+  static std::array<bool, 1 + 8 * 16> made{};
+  if (!made[static_cast<std::size_t>(pair)]) {
+    init_pair(pair, foreground, back);
+    made[static_cast<std::size_t>(pair)] = true;
+  }
   attr_t shown = COLOR_PAIR(pair);
   if (text >= 8 && !sixteen) shown |= A_BOLD;
   return shown;
@@ -85,17 +127,51 @@ std::string next_character(const std::string& text, std::size_t& at) {
   return character;
 }
 
+// Draws one row of the picture, every cell in its colours.
+void paint_row(const Picture& picture, int row) {
+  std::size_t at = 0;
+  for (int column = 0; column < kColumns && at < picture.rows[row].size(); ++column) {
+    attrset(look(picture.attrs[row][column]));
+    mvaddstr(row, column, next_character(picture.rows[row], at).c_str());
+  }
+}
+
 // Draws the picture, every cell in its colours, and sends it in one refresh.
 void paint_first_screen(const Picture& picture) {
   start_color();
-  for (int row = 0; row < kRows; ++row) {
-    std::size_t at = 0;
-    for (int column = 0; column < kColumns && at < picture.rows[row].size(); ++column) {
-      attrset(look(picture.attrs[row][column]));
-      mvaddstr(row, column, next_character(picture.rows[row], at).c_str());
-    }
-  }
+  for (int row = 0; row < kRows; ++row) paint_row(picture, row);
   refresh();
+}
+
+// Up and Down go through the pictures (the brand menu with each entry
+// highlighted in turn), round at either end, as TAVELIN's menu does; each
+// key draws the rows that differ from the picture before, one refresh.
+void menu_keys(const std::vector<Picture>& pictures) {
+  // The arrows in the terminal's normal cursor-key mode too, which the bench
+  // types, beside the application mode ncurses asks for.
+  define_key("\x1b[A", KEY_UP);
+  define_key("\x1b[B", KEY_DOWN);
+  const std::size_t count = pictures.size();
+  std::size_t shown = 0;
+  for (;;) {
+    const int key = getch();
+    std::size_t next = shown;
+    if (key == KEY_DOWN) {
+      next = (shown + 1) % count;
+    } else if (key == KEY_UP) {
+      next = (shown + count - 1) % count;
+    } else {
+      return;
+    }
+    for (int row = 0; row < kRows; ++row) {
+      if (pictures[next].rows[row] != pictures[shown].rows[row] ||
+          pictures[next].attrs[row] != pictures[shown].attrs[row]) {
+        paint_row(pictures[next], row);
+      }
+    }
+    refresh();
+    shown = next;
+  }
 }
 
 // ---- The modes for the bench's other figures ----
@@ -189,11 +265,13 @@ int main(int argc, char** argv) {
   Picture picture;
   Picture second;
   const bool then = mode_is(argc, argv, "--then");
+  const bool menu = mode_is(argc, argv, "--menu-keys");
+  const std::vector<Picture> pictures = menu ? read_pictures(argv[1]) : std::vector<Picture>{};
   if (argc < 2 || argc > (then ? 4 : 3) || !read_picture(argv[1], picture) ||
-      (then && (argc != 4 || !read_picture(argv[3], second)))) {
+      (then && (argc != 4 || !read_picture(argv[3], second))) || (menu && pictures.size() < 2)) {
     std::fputs(
         "usage: tavelin_ncurses_peer PICTURE [--idle-menu | --browse | --time-initscr |"
-        " --then PICTURE2] (pictures as the bench writes them)\n",
+        " --then PICTURE2 | --menu-keys] (pictures as the bench writes them)\n",
         stderr);
     return 2;
   }
@@ -211,6 +289,8 @@ int main(int argc, char** argv) {
     idle_menu();
   } else if (mode_is(argc, argv, "--browse")) {
     browse(picture);
+  } else if (menu) {
+    menu_keys(pictures);
   } else if (then) {
     getch();
     paint_first_screen(second);

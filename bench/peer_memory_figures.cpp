@@ -53,13 +53,14 @@ ResidentMemory peer_memory_after_trips(const std::filesystem::path& peer,
   return memory;
 }
 
-Table memory_beside_peer_table(const RealMemory& tavelin,
-                               const std::optional<ResidentMemory>& peer) {
+Table memory_beside_peer_table(const RealMemory& tavelin, const std::optional<ResidentMemory>& peer,
+                               const std::optional<ResidentMemory>& peer_static) {
   Table table("Resident memory after " + std::to_string(tavelin.trips) +
                   " trips between the menu and a browser",
               {"program", "VmHWM kB", "VmRSS kB", "PSS kB"});
   add_row(table, "tavelin", tavelin.after_trips);
-  if (peer) add_row(table, "ncurses peer (--browse)", *peer);
+  if (peer) add_row(table, "ncurses peer (--browse), as distributions link it", *peer);
+  if (peer_static) add_row(table, "ncurses peer (--browse), linked as tavelin is", *peer_static);
   table.note(
       "VmHWM: peak resident set; PSS (/proc/PID/smaps_rollup): resident pages with each shared "
       "page divided among the processes that map it, what one more copy costs");

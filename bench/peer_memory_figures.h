@@ -17,7 +17,8 @@ namespace tavelin::bench {
 ResidentMemory peer_memory_after_trips(const std::filesystem::path& peer,
                                        const std::filesystem::path& directory, std::size_t trips);
 
-Table memory_beside_peer_table(const RealMemory& tavelin,
-                               const std::optional<ResidentMemory>& peer);
+// `peer_static`: the same peer linked as the program is.
+Table memory_beside_peer_table(const RealMemory& tavelin, const std::optional<ResidentMemory>& peer,
+                               const std::optional<ResidentMemory>& peer_static);
 
 }  // namespace tavelin::bench

@@ -121,6 +121,19 @@ double tavelin_start_up(const ProgramFiles& files, const RunDirectory& directory
   return ms;
 }
 
+// From fork until the terminal shows every cell of the peer's first screen.
+double peer_start_up(const std::filesystem::path& peer_program, const RunDirectory& directory,
+                     const Cells& picture, const std::filesystem::path& picture_file) {
+  PtyProgram peer(peer_program, directory.path(), {}, {picture_file.string()});
+  const std::optional<PtyProgram::Clock::time_point> shown =
+      peer.await_cells(picture, kScreenLimit);
+  if (!shown) throw std::runtime_error("the ncurses peer did not show TAVELIN's first screen");
+  const double ms = std::chrono::duration<double, std::milli>(*shown - peer.started()).count();
+  peer.type(" ");
+  if (!peer.await_exit(kScreenLimit)) throw std::runtime_error("the ncurses peer did not end");
+  return ms;
+}
+
 StartUpTimes start_up_times(const ProgramFiles& files,
                             const std::filesystem::path& no_companion_shim, int runs) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
@@ -136,14 +149,12 @@ StartUpTimes start_up_times(const ProgramFiles& files,
     times.without_companion.push_back(
         tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
     if (files.ncurses_peer) {
-      PtyProgram peer(*files.ncurses_peer, directory.path(), {}, {picture_file.string()});
-      const std::optional<PtyProgram::Clock::time_point> shown =
-          peer.await_cells(picture, kScreenLimit);
-      if (!shown) throw std::runtime_error("the ncurses peer did not show TAVELIN's first screen");
       times.ncurses_peer.push_back(
-          std::chrono::duration<double, std::milli>(*shown - peer.started()).count());
-      peer.type(" ");
-      if (!peer.await_exit(kScreenLimit)) throw std::runtime_error("the ncurses peer did not end");
+          peer_start_up(*files.ncurses_peer, directory, picture, picture_file));
+    }
+    if (files.ncurses_peer_static) {
+      times.ncurses_peer_static.push_back(
+          peer_start_up(*files.ncurses_peer_static, directory, picture, picture_file));
     }
   }
   return times;

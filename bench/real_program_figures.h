@@ -16,6 +16,9 @@ struct ProgramFiles {
   std::filesystem::path program;                      // the built tavelin
   std::filesystem::path companions;                   // the directory of its three companions
   std::optional<std::filesystem::path> ncurses_peer;  // the start-up peer, when built
+  // The same peer linked as the program is (static C++ runtime, unused
+  // sections dropped), when built.
+  std::optional<std::filesystem::path> ncurses_peer_static;
 };
 
 struct IdleFigures {
@@ -50,7 +53,8 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
 struct StartUpTimes {
   std::vector<double> tavelin;
   std::vector<double> without_companion;
-  std::vector<double> ncurses_peer;  // empty without the peer
+  std::vector<double> ncurses_peer;         // empty without the peer
+  std::vector<double> ncurses_peer_static;  // linked as the program is
 };
 StartUpTimes start_up_times(const ProgramFiles& files,
                             const std::filesystem::path& no_companion_shim, int runs);

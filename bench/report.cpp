@@ -56,14 +56,20 @@ Table start_up_table(const StartUpTimes& times) {
       "skipped it fails the companion's posix_spawn, as for a companion that cannot run, so no "
       "process starts; median difference, the companion run's cost: " +
       fixed(median(times.tavelin) - median(times.without_companion), 2) + " ms");
+  const auto add_peer = [&](const std::string& name, const std::vector<double>& ms) {
+    if (ms.empty()) return;
+    add(name, ms);
+    table.note(name + ": median ratio tavelin / peer " +
+               fixed(median(times.tavelin) / median(ms), 2) + ", companion run skipped / peer " +
+               fixed(median(times.without_companion) / median(ms), 2));
+  };
+  add_peer("ncurses peer, as distributions link it", times.ncurses_peer);
+  add_peer("ncurses peer, linked as tavelin is", times.ncurses_peer_static);
   if (!times.ncurses_peer.empty()) {
-    add("ncurses peer", times.ncurses_peer);
     table.note(
         "ncurses peer: draws TAVELIN's first screen cell for cell in text and colours, from "
-        "fork until the terminal shows every cell of it; median ratio tavelin / peer " +
-        fixed(median(times.tavelin) / median(times.ncurses_peer), 2) +
-        ", companion run skipped / peer " +
-        fixed(median(times.without_companion) / median(times.ncurses_peer), 2));
+        "fork until the terminal shows every cell of it; as distributions link it: the C++ "
+        "runtime shared; as tavelin is: the C++ runtime static, unused sections dropped");
   }
   return table;
 }

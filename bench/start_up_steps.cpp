@@ -1,6 +1,10 @@
 #include "start_up_steps.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +16,7 @@
 #include "run_directory.h"
 #include "screen/console.h"
 #include "stats.h"
+#include "terminal/capabilities.h"
 #include "terminal/charset.h"
 #include "terminal/presenter.h"
 #include "tty/terminfo.h"
@@ -33,16 +38,65 @@ std::vector<double> time_step(int repeats, const std::function<void()>& step) {
   return times;
 }
 
-// A screen like the brand menu's first one: cleared in colour, text all over.
-Console first_screen_like() {
-  Console console;
-  console.textbackground(3);
-  console.clrscr();
-  for (int y = 1; y <= kRows; y += 2) {
-    console.gotoxy(2, y);
-    console.write(std::basic_string<std::uint8_t>(70, 0xDB));
+// A step of the program's start-up: what it needs done first, untimed, and
+// the step itself.
+struct Step {
+  const char* option;  // its name after --cold-step
+  const char* name;
+  std::function<void()> prepare;
+  std::function<void()> take;
+};
+
+// The brand menu's first screen, as the program first draws it, and the
+// presenter of the xterm-256color entry (it erases in colour) that paints it
+// on a terminal whose picture is unknown.
+struct FirstFrame {
+  Console screen;
+  Capabilities caps;
+};
+
+FirstFrame& first_frame() {
+  static FirstFrame frame;
+  return frame;
+}
+
+std::vector<Step> start_up_steps() {
+  return {
+      {"terminal", "terminal database: the xterm-256color record", [] {},
+       [] { (void)look_up_terminal("xterm-256color"); }},
+      {"charset", "the locale's character set", [] {}, [] { (void)locale_charset(); }},
+      {"menu", "the catalogue's menu table", [] {}, [] { doldur(); }},
+      {"frame", "a first frame of the brand menu, xterm-256color",
+       [] {
+         first_frame().screen.load(first_screen());
+         const TerminalEntry entry = look_up_terminal("xterm-256color");
+         if (!entry.caps) throw std::runtime_error("no xterm-256color entry");
+         first_frame().caps = *entry.caps;
+       },
+       [] {
+         Presenter presenter(first_frame().caps);
+         (void)presenter.frame(first_frame().screen, {kColumns, kRows});
+       }},
+  };
+}
+
+// Microseconds the step took once in each of `runs` fresh processes of the
+// bench.
+std::vector<double> cold_times(const Step& step, int runs) {
+  const std::string command =
+      "/proc/" + std::to_string(::getpid()) + "/exe --cold-step " + step.option;
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) throw std::runtime_error("cannot start the bench for a cold step");
+    double us = -1;
+    const bool read = std::fscanf(child, "%lf", &us) == 1;
+    if (::pclose(child) != 0 || !read || us < 0) {
+      throw std::runtime_error(std::string("the cold step ") + step.option + " failed");
+    }
+    times.push_back(us);
   }
-  return console;
+  return times;
 }
 
 // The peer writes "INITSCR <microseconds> US" once initscr has returned.
@@ -67,32 +121,57 @@ std::vector<double> peer_initscr_times(const ProgramFiles& files, int runs) {
   return times;
 }
 
-void add_row(Table& table, const std::string& step, const std::vector<double>& times) {
-  table.add({step, std::to_string(times.size()), fixed(times.front(), 1), fixed(median(times), 1),
-             fixed(percentile(times, 90), 1)});
+std::string median_text(const std::vector<double>& us) {
+  return us.empty() ? "-" : fixed(median(us), 1);
+}
+
+std::string percentile_text(const std::vector<double>& us) {
+  return us.empty() ? "-" : fixed(percentile(us, 90), 1);
+}
+
+void add_row(Table& table, const std::string& step, const std::vector<double>& cold,
+             const std::vector<double>& warm) {
+  table.add({step, std::to_string(cold.size()), median_text(cold), percentile_text(cold),
+             std::to_string(warm.size()), median_text(warm), percentile_text(warm)});
 }
 
 }  // namespace
 
-Table start_up_steps_table(const ProgramFiles& files, int repeats, int peer_runs) {
-  Table table("Start-up steps, in-process, apart from the companion run",
-              {"step", "runs", "first µs", "median µs", "90th percentile µs"});
-  add_row(table, "terminal database: the xterm-256color record",
-          time_step(repeats, [] { (void)look_up_terminal("xterm-256color"); }));
-  add_row(table, "the locale's character set", time_step(repeats, [] { (void)locale_charset(); }));
-  add_row(table, "the catalogue's menu table", time_step(repeats, [] { doldur(); }));
-  const Console screen = first_screen_like();
-  add_row(table, "a first frame of a full screen", time_step(repeats, [&] {
-            Presenter presenter;
-            (void)presenter.frame(screen, {kColumns, kRows});
-          }));
-  const std::vector<double> peer = peer_initscr_times(files, peer_runs);
-  if (!peer.empty()) add_row(table, "ncurses peer: initscr, in the peer", peer);
+Table start_up_steps_table(const ProgramFiles& files, int repeats, int cold_runs) {
+  Table table(
+      "Start-up steps apart from the companion run, cold (once in a fresh process) and "
+      "warm (repeated in-process)",
+      {"step", "cold runs", "cold median µs", "cold 90th percentile µs", "warm runs",
+       "warm median µs", "warm 90th percentile µs"});
+  for (const Step& step : start_up_steps()) {
+    const std::vector<double> cold = cold_times(step, cold_runs);
+    step.prepare();
+    std::vector<double> warm = time_step(repeats + 1, step.take);
+    warm.erase(warm.begin());  // the first in this process may be cold still
+    add_row(table, step.name, cold, warm);
+  }
+  const std::vector<double> peer = peer_initscr_times(files, cold_runs);
+  if (!peer.empty()) add_row(table, "ncurses peer: initscr, in the peer", peer, {});
   table.note(
-      "each step as the program takes it at start, the first run the coldest in this process; "
-      "the locale is the bench's own; initscr: from just before to just after it, once in each "
-      "run of the peer, in a pseudo-terminal, xterm-256color, C.UTF-8");
+      "cold: each run a fresh process of the bench, which takes the step once after what it "
+      "needs (the frame: the brand menu's cells, from an in-process run of the screens, and the "
+      "entry), as the program does at start; warm: the same step repeated in the bench, the "
+      "first run left out; the locale is the bench's own");
+  table.note(
+      "initscr: from just before to just after it, once in each run of the peer (cold), in a "
+      "pseudo-terminal, xterm-256color, C.UTF-8");
   return table;
+}
+
+int run_cold_step(const char* step) {
+  for (const Step& known : start_up_steps()) {
+    if (std::strcmp(known.option, step) != 0) continue;
+    known.prepare();
+    const std::vector<double> once = time_step(1, known.take);
+    std::printf("%.1f\n", once.front());
+    return 0;
+  }
+  return 2;
 }
 
 }  // namespace tavelin::bench

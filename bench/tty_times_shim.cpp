@@ -1,13 +1,20 @@
-// A shim the bench preloads (LD_PRELOAD) into the real program to time its
-// cold path from the outside of its own code: the moment a read() from a
-// terminal returns bytes, and the moment the next write() to a terminal
-// starts. Each such span is appended as a line "bytes nanoseconds" to the
-// file that TAVELIN_TTY_TIMES names: the bytes read from the first read
-// after the last write up to this write, and the time from that first read. Only the process whose
-// short name is TAVELIN_TIMED_PROGRAM is timed, so the shell and the companion viewer it starts,
-// which inherit the preload, record nothing.
+// A shim the bench preloads (LD_PRELOAD) into the real program, or into the
+// ncurses peer, to time its cold path from the outside of its own code: the
+// moment a read() from a terminal returns bytes, and the start and end of
+// each write() to a terminal until it waits to read one again (poll, ppoll
+// or select). Each write is
+// appended as a line "bytes start end end-at" to the file that
+// TAVELIN_TTY_TIMES names: the bytes read since the last write (0 for a
+// further write answering the same bytes, as a program that writes its
+// reply in pieces does), when the write started and ended in nanoseconds
+// after the first of those bytes was read, and when it ended on the
+// monotonic clock. Only the process whose short name is
+// TAVELIN_TIMED_PROGRAM is timed, so the shell and the companion viewer it
+// starts, which inherit the preload, record nothing.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/select.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,16 +32,26 @@ namespace {
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using CloseFunction = int (*)(int);
+using PollFunction = int (*)(pollfd*, nfds_t, int);
+using PpollFunction = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
+using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
 
 struct Shim {
   ReadFunction real_read = nullptr;
   WriteFunction real_write = nullptr;
   CloseFunction real_close = nullptr;
+  PollFunction real_poll = nullptr;
+  PpollFunction real_ppoll = nullptr;
+  SelectFunction real_select = nullptr;
   int log_fd = -1;  // -1: this process is not timed
   // Per descriptor: 0 not looked at yet, 1 a terminal, -1 something else.
   std::array<std::int8_t, 1024> terminal{};
   std::size_t bytes_read = 0;  // since the last write; 0: no read pending
   std::int64_t read_returned_ns = 0;
+  // A write has answered the last bytes read, and the program has not
+  // waited to read the terminal since: a further write is of the same
+  // answer, not a later one of its own (as a clock's tick is).
+  bool answering = false;
 };
 
 Shim shim;
@@ -62,10 +79,12 @@ bool is_terminal(int fd) {
   return known == 1;
 }
 
-void record(std::size_t bytes, std::int64_t span_ns) {
-  char line[48];
-  const int length =
-      std::snprintf(line, sizeof line, "%zu %lld\n", bytes, static_cast<long long>(span_ns));
+void record(std::size_t bytes, std::int64_t starts_ns, std::int64_t ends_ns) {
+  char line[96];
+  const int length = std::snprintf(line, sizeof line, "%zu %lld %lld %lld\n", bytes,
+                                   static_cast<long long>(starts_ns - shim.read_returned_ns),
+                                   static_cast<long long>(ends_ns - shim.read_returned_ns),
+                                   static_cast<long long>(ends_ns));
   if (length <= 0) return;
   const int saved = errno;
   // The raw system call: the shim's own write must not be taken for the
@@ -81,6 +100,9 @@ void resolve() {
   shim.real_read = next_definition<ReadFunction>("read");
   shim.real_write = next_definition<WriteFunction>("write");
   shim.real_close = next_definition<CloseFunction>("close");
+  shim.real_poll = next_definition<PollFunction>("poll");
+  shim.real_ppoll = next_definition<PpollFunction>("ppoll");
+  shim.real_select = next_definition<SelectFunction>("select");
 }
 
 __attribute__((constructor)) void start_shim() {
@@ -105,22 +127,49 @@ ssize_t read(int fd, void* buffer, size_t count) {
   if (timed && got > 0) {
     if (shim.bytes_read == 0) shim.read_returned_ns = now_ns();
     shim.bytes_read += static_cast<std::size_t>(got);
+    shim.answering = false;
   }
   return got;
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   resolve();
-  if (shim.bytes_read != 0 && shim.log_fd >= 0) {
+  if ((shim.bytes_read != 0 || shim.answering) && shim.log_fd >= 0) {
     const std::int64_t starts_ns = now_ns();
     if (is_terminal(fd)) {
       const std::size_t bytes = std::exchange(shim.bytes_read, 0);
       const ssize_t written = shim.real_write(fd, buffer, count);
-      record(bytes, starts_ns - shim.read_returned_ns);
+      record(bytes, starts_ns, now_ns());
+      shim.answering = true;
       return written;
     }
   }
   return shim.real_write(fd, buffer, count);
+}
+
+// Waiting to read a terminal ends the answer to what was read before.
+int poll(pollfd* fds, nfds_t count, int timeout) {
+  resolve();
+  for (nfds_t i = 0; i < count; ++i) {
+    if ((fds[i].events & POLLIN) != 0 && is_terminal(fds[i].fd)) shim.answering = false;
+  }
+  return shim.real_poll(fds, count, timeout);
+}
+
+int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+  resolve();
+  for (nfds_t i = 0; i < count; ++i) {
+    if ((fds[i].events & POLLIN) != 0 && is_terminal(fds[i].fd)) shim.answering = false;
+  }
+  return shim.real_ppoll(fds, count, timeout, mask);
+}
+
+int select(int count, fd_set* reading, fd_set* writing, fd_set* failing, timeval* timeout) {
+  resolve();
+  for (int fd = 0; reading != nullptr && fd < count; ++fd) {
+    if (FD_ISSET(fd, reading) && is_terminal(fd)) shim.answering = false;
+  }
+  return shim.real_select(count, reading, writing, failing, timeout);
 }
 
 int close(int fd) {

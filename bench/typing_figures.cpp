@@ -1,15 +1,21 @@
 #include "typing_figures.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "first_screen.h"
 #include "pty_program.h"
 #include "run_directory.h"
 #include "screen/kit.h"
@@ -205,47 +211,76 @@ class ColdKeys {
   int row_ = 1;
 };
 
-// Types each key after a pause of 0.5 to 2 ms, reading what is drawn.
-void type_with_pauses(PtyProgram& program, const std::vector<TimedKey>& keys, unsigned seed) {
+// Types each key after a pause of 0.5 to 2 ms, reading what is drawn; when
+// each key was typed, on the monotonic clock in nanoseconds.
+std::vector<std::int64_t> type_with_pauses(PtyProgram& program, const std::vector<TimedKey>& keys,
+                                           unsigned seed) {
   std::minstd_rand random(seed);
   std::uniform_int_distribution<int> pause_us(500, 2000);
+  std::vector<std::int64_t> typed_ns;
   for (const TimedKey& key : keys) {
     std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
     program.read_until_quiet(0ms, 1s);
+    typed_ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           PtyProgram::Clock::now().time_since_epoch())
+                           .count());
     program.type(key.bytes);
     if (key.kind == kLeaveBrowser) await(program, {kMenuClock}, "the brand menu again");
   }
   program.read_until_quiet(kQuiet, kScreenLimit);
+  return typed_ns;
 }
 
-// One line of the shim's log: the bytes a write answered, and how long after
-// the first of them was read the write started.
+// The writes that answered the bytes of one read, from the shim's log: how
+// many bytes, and in µs after the first of them was read, when the first
+// write started and the last ended; when it ended on the monotonic clock.
 struct Span {
   std::size_t bytes = 0;
-  double us = 0;
+  double starts_us = 0;
+  double ends_us = 0;
+  std::int64_t ends_at_ns = 0;
 };
 
 std::vector<Span> read_spans(const std::filesystem::path& log) {
   std::ifstream in(log);
   std::vector<Span> spans;
   std::size_t bytes = 0;
-  for (long long ns = 0; in >> bytes >> ns;) {
-    spans.push_back({bytes, static_cast<double>(ns) / 1000.0});
+  long long starts = 0;
+  long long ends = 0;
+  long long ends_at = 0;
+  while (in >> bytes >> starts >> ends >> ends_at) {
+    // A further write of the same answer moves its end.
+    if (bytes == 0 && !spans.empty()) {
+      spans.back().ends_us = static_cast<double>(ends) / 1000.0;
+      spans.back().ends_at_ns = ends_at;
+      continue;
+    }
+    spans.push_back(
+        {bytes, static_cast<double>(starts) / 1000.0, static_cast<double>(ends) / 1000.0, ends_at});
   }
   return spans;
 }
 
+// One key's times, in µs: from the program's read to its write starting and
+// to its last write ending, and from the key typed to that end.
+struct KeyTime {
+  double to_write_start = -1;  // negative: not timed on its own
+  double to_write_end = -1;
+  double round_trip = -1;
+};
+
 struct KeyTimes {
-  std::vector<double> us;    // per typed key; negative: not timed on its own
-  std::size_t together = 0;  // keys read together with another, so not timed
+  std::vector<KeyTime> keys;  // per typed key
+  std::size_t together = 0;   // keys read together with another, so not timed
 };
 
 // Gives each span to the keys whose bytes it answered, in typing order. A
 // span that answered more than one key (they were read together, or the
 // first changed nothing the terminal had to be sent) times none of them.
-KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<Span>& spans) {
+KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<std::int64_t>& typed_ns,
+               const std::vector<Span>& spans) {
   KeyTimes times;
-  times.us.assign(keys.size(), -1);
+  times.keys.assign(keys.size(), KeyTime{});
   std::size_t key = 0;
   for (const Span& span : spans) {
     const std::size_t first = key;
@@ -253,13 +288,41 @@ KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<Span>& spans
     while (bytes < span.bytes && key < keys.size()) bytes += keys[key++].bytes.size();
     if (bytes != span.bytes) throw std::runtime_error("the shim's spans do not follow the keys");
     if (key - first == 1) {
-      times.us[first] = span.us;
+      times.keys[first] = {span.starts_us, span.ends_us,
+                           static_cast<double>(span.ends_at_ns - typed_ns[first]) / 1000.0};
     } else {
       times.together += key - first;
     }
   }
-  if (key != keys.size()) throw std::runtime_error("some keys were answered by no write");
+  if (key != keys.size()) {
+    throw std::runtime_error(std::to_string(keys.size() - key) + " of " +
+                             std::to_string(keys.size()) + " keys were answered by no write");
+  }
   return times;
+}
+
+// The keys typed into `program`, as `shim` times them there.
+KeyTimes time_keys(const ProgramFiles& files, const std::filesystem::path& program,
+                   std::vector<std::string> args, std::vector<std::string> environment,
+                   const std::filesystem::path& shim, const std::vector<TimedKey>& keys,
+                   unsigned seed, const std::function<void(PtyProgram&)>& await_first_screen) {
+  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
+  const std::filesystem::path log = directory.path() / "tty-times.log";
+  environment.insert(environment.end(),
+                     {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log.string(),
+                      "TAVELIN_TIMED_PROGRAM=" + program.filename().string()});
+  PtyProgram running(program, directory.path(), environment, std::move(args));
+  await_first_screen(running);
+  // The first picture answered no key; the spans from here on are the keys'.
+  const std::size_t before = read_spans(log).size();
+  const std::vector<std::int64_t> typed_ns = type_with_pauses(running, keys, seed);
+  std::vector<Span> spans = read_spans(log);
+  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
+  try {
+    return match(keys, typed_ns, spans);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(program.filename().string() + ": " + e.what());
+  }
 }
 
 std::vector<std::string> span_row(const std::string& what, const std::vector<double>& us) {
@@ -273,25 +336,15 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
                         std::size_t keys) {
   constexpr unsigned kSeed = 1998;
   const std::vector<TimedKey> typed = ColdKeys(kSeed).make(keys);
-  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-  const std::filesystem::path log = directory.path() / "tty-times.log";
-  PtyProgram program(files.program, directory.path(),
-                     {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log.string(),
-                      "TAVELIN_TIMED_PROGRAM=" + files.program.filename().string()});
-  await_menu(program);
-  // The first picture answered no key; the spans from here on are the keys'.
-  const std::size_t before = read_spans(log).size();
-  type_with_pauses(program, typed, kSeed);
-  std::vector<Span> spans = read_spans(log);
-  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
-  const KeyTimes times = match(typed, spans);
+  const KeyTimes times = time_keys(files, files.program, {}, {}, shim, typed, kSeed, await_menu);
 
   std::array<std::vector<double>, kColdKinds> by_kind;
   std::vector<double> moves;
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (times.us[i] < 0) continue;
-    by_kind[typed[i].kind].push_back(times.us[i]);
-    if (typed[i].kind != kOpenBrand && typed[i].kind != kLeaveBrowser) moves.push_back(times.us[i]);
+    const double us = times.keys[i].to_write_start;
+    if (us < 0) continue;
+    by_kind[typed[i].kind].push_back(us);
+    if (typed[i].kind != kOpenBrand && typed[i].kind != kLeaveBrowser) moves.push_back(us);
   }
   Table table(
       "Cold path per key: from the program's read() returning to its write() starting (the real "
@@ -307,6 +360,102 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
   table.note(std::to_string(times.together) + " of " + std::to_string(typed.size()) +
              " keys not timed: read together with the next key, whose bytes came before "
              "the pseudo-terminal had woken the program for the first");
+  return table;
+}
+
+namespace {
+
+// Up and Down at random in the brand menu's first column.
+std::vector<TimedKey> menu_moves(std::size_t count, unsigned seed) {
+  std::minstd_rand random(seed);
+  std::vector<TimedKey> keys;
+  for (std::size_t i = 0; i < count; ++i) {
+    keys.push_back({random() % 2 == 0 ? keys::kDown : keys::kUp, kMenuMove});
+  }
+  return keys;
+}
+
+struct PeerRun {
+  std::string name;
+  KeyTimes times;
+};
+
+std::vector<double> timed(const KeyTimes& times, double KeyTime::*which) {
+  std::vector<double> us;
+  for (const KeyTime& key : times.keys) {
+    if (key.*which >= 0) us.push_back(key.*which);
+  }
+  return us;
+}
+
+std::string ratio_text(double value, double peer) {
+  return peer > 0 ? fixed(value / peer, 2) : "-";
+}
+
+}  // namespace
+
+Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesystem::path& shim,
+                                    std::size_t keys) {
+  constexpr unsigned kSeed = 2024;
+  const std::vector<TimedKey> typed = menu_moves(keys, kSeed);
+  Table table(
+      "Up/Down in the brand menu beside the ncurses peer (the real programs in a pseudo-terminal, "
+      "xterm-256color, 0.5 to 2 ms between keys)",
+      {"program", "keys timed", "read→write start median µs", "p99", "read→write end median µs",
+       "p99", "typed→write end median µs", "p99", "ratios to the peer (end, p99 end, trip)"});
+  if (!files.ncurses_peer) return table;
+  const std::filesystem::path pictures =
+      std::filesystem::temp_directory_path() / ("tavelin-menu-" + std::to_string(::getpid()));
+  write_pictures(menu_pictures(), pictures);
+  const auto await_peer = [&](PtyProgram& peer) {
+    if (!peer.await_cells(first_screen(), kScreenLimit)) {
+      throw std::runtime_error("the ncurses peer did not show the brand menu");
+    }
+    peer.read_until_quiet(kQuiet, kScreenLimit);
+  };
+  // In turns, so that a slower stretch of the machine falls on all of them.
+  std::vector<PeerRun> runs = {{"tavelin, 256 colours (default)", {}},
+                               {"tavelin, the terminal's 16 (--colours=terminal)", {}},
+                               {"ncurses peer (--menu-keys), 16 colours", {}}};
+  const std::size_t half = typed.size() / 2;
+  for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, {half, typed.size()}}) {
+    const std::vector<TimedKey> part(typed.begin() + static_cast<std::ptrdiff_t>(from),
+                                     typed.begin() + static_cast<std::ptrdiff_t>(to));
+    const KeyTimes results[] = {
+        time_keys(files, files.program, {}, {}, shim, part, kSeed, await_menu),
+        time_keys(files, files.program, {"--colours=terminal"}, {}, shim, part, kSeed, await_menu),
+        time_keys(files, *files.ncurses_peer, {pictures.string(), "--menu-keys"}, {}, shim, part,
+                  kSeed, await_peer)};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      runs[i].times.keys.insert(runs[i].times.keys.end(), results[i].keys.begin(),
+                                results[i].keys.end());
+      runs[i].times.together += results[i].together;
+    }
+  }
+  std::filesystem::remove(pictures);
+  const std::vector<double> peer_end = timed(runs.back().times, &KeyTime::to_write_end);
+  const std::vector<double> peer_trip = timed(runs.back().times, &KeyTime::round_trip);
+  for (const PeerRun& run : runs) {
+    const std::vector<double> start = timed(run.times, &KeyTime::to_write_start);
+    const std::vector<double> end = timed(run.times, &KeyTime::to_write_end);
+    const std::vector<double> trip = timed(run.times, &KeyTime::round_trip);
+    table.add({run.name, std::to_string(start.size()), fixed(median(start), 1),
+               fixed(percentile(start, 99), 1), fixed(median(end), 1),
+               fixed(percentile(end, 99), 1), fixed(median(trip), 1),
+               fixed(percentile(trip, 99), 1),
+               ratio_text(median(end), median(peer_end)) + ", " +
+                   ratio_text(percentile(end, 99), percentile(peer_end, 99)) + ", " +
+                   ratio_text(median(trip), median(peer_trip))});
+  }
+  table.note(
+      "the peer goes through TAVELIN's own menu pictures (each entry highlighted in turn) and "
+      "draws the rows that change, one refresh; it reads a key's bytes one by one and writes its "
+      "reply in pieces, so the span runs from the first read to the end of the last write before "
+      "the next read; typed→write end: from the bench's write of the key to that end");
+  table.note(
+      "each program typed the same keys, in two halves in turns; goals: the work per key "
+      "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
+      "0.6");
   return table;
 }
 

@@ -41,16 +41,24 @@ std::string sgr(const std::string& parameters) {
   return "\x1b[" + parameters + "m";
 }
 
+// The PC colour `rgb` as an ISO 8613-6 colour after 38 or 48: the nearest
+// fixed entry of 256 (5;n) for `cube`; for `direct` its exact value, as the
+// fixed entry where one holds exactly that value, being shorter, else 2;r;g;b.
+std::string pc_colour_value(Rgb rgb, ColourSupport colours) {
+  const int entry = nearest_fixed_entry(rgb);
+  if (colours == ColourSupport::cube || fixed_entry_rgb(entry) == rgb) {
+    return "5;" + std::to_string(entry);
+  }
+  return "2;" + std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
+         std::to_string(rgb.blue);
+}
+
 // Fills the record's colours with the PC's values in the ISO 8613-6 forms
 // every terminal that takes them knows: 38;5;n and 38;2;r;g;b.
 Capabilities with_pc_colours(Capabilities caps, ColourSupport colours) {
   caps.colours = colours;
   for (int ansi = 0; ansi < 16; ++ansi) {
-    const Rgb rgb = pc_rgb(pc_colour_of_ansi(ansi));
-    const std::string value = colours == ColourSupport::cube
-                                  ? "5;" + std::to_string(nearest_fixed_entry(rgb))
-                                  : "2;" + std::to_string(rgb.red) + ";" +
-                                        std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+    const std::string value = pc_colour_value(pc_rgb(pc_colour_of_ansi(ansi)), colours);
     caps.foreground[static_cast<std::size_t>(ansi)] = sgr("38;" + value);
     if (ansi < 8) caps.background[static_cast<std::size_t>(ansi)] = sgr("48;" + value);
   }
@@ -96,6 +104,16 @@ int CursorAddress::cost(int row, int column) const {
          decimal_digits(row - 1 + origin) + decimal_digits(column - 1 + origin);
 }
 
+void NumberSequence::append(std::string& out, int n) const {
+  out += prefix;
+  out += std::to_string(n + origin);
+  out += suffix;
+}
+
+int NumberSequence::cost(int n) const {
+  return static_cast<int>(prefix.size() + suffix.size()) + decimal_digits(n + origin);
+}
+
 int ColourErase::chars_cost(int count) const {
   return static_cast<int>(chars_prefix.size() + chars_suffix.size()) + decimal_digits(count);
 }
@@ -129,6 +147,10 @@ Capabilities xterm_capabilities() {
 
 ColourErase xterm_colour_erase() {
   return ColourErase{"\x1b[", "X", "\x1b[K"};
+}
+
+RowMoves xterm_row_moves() {
+  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}};
 }
 
 Capabilities vt100_capabilities() {

@@ -26,6 +26,24 @@ struct CursorAddress {
   int cost(int row, int column) const;
 };
 
+// A sequence around one decimal number, as ESC [ n C: prefix, the number
+// plus `origin`, suffix. Empty where the terminal has no such sequence.
+struct NumberSequence {
+  std::string prefix;
+  std::string suffix;
+  int origin = 0;
+
+  bool usable() const { return !suffix.empty(); }
+  void append(std::string& out, int n) const;
+  int cost(int n) const;
+};
+
+// Moves within the cursor's row, where shorter than an absolute move.
+struct RowMoves {
+  NumberSequence forward;  // cuf: that many columns to the right
+  NumberSequence column;   // hpa: to that column, 1-based
+};
+
 enum class ColourSupport {
   none,     // attributes only: bold, reverse, underline
   eight,    // eight colours; bright text as bold in the base colour
@@ -108,6 +126,7 @@ struct ColourErase {
 
 struct Capabilities {
   CursorAddress cursor{};
+  RowMoves row_moves{};  // none unless the entry has them
   ColourSupport colours = ColourSupport::sixteen;
   // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
   // With `cube` and `direct` each number's sequence gives the PC's own value
@@ -142,10 +161,13 @@ std::string leave_sequence(const Capabilities& caps);
 Capabilities xterm_capabilities();
 // What an xterm with bce erases with (ECH, EL).
 ColourErase xterm_colour_erase();
+// An xterm's moves within a row (CUF, HPA).
+RowMoves xterm_row_moves();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of
-// 256 (ESC [ 38;5;n m) or as exact values (ESC [ 38;2;r;g;b m).
+// 256 (ESC [ 38;5;n m) or as exact values (ESC [ 38;2;r;g;b m, or 38;5;n
+// where a fixed entry holds the value exactly, which is shorter).
 Capabilities xterm_cube_capabilities();
 Capabilities xterm_direct_capabilities();
 

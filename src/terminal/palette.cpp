@@ -1,6 +1,7 @@
 #include "terminal/palette.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace tavelin {
 namespace {
@@ -40,17 +41,42 @@ Rgb fixed_entry_rgb(int index) {
              kCubeLevels[static_cast<std::size_t>(cube % 6)]};
 }
 
-int nearest_fixed_entry(Rgb colour) {
-  int best = kCubeStart;
-  int best_distance = squared_distance(colour, fixed_entry_rgb(best));
-  for (int index = kCubeStart + 1; index <= kLastEntry; ++index) {
-    const int distance = squared_distance(colour, fixed_entry_rgb(index));
-    if (distance < best_distance) {
-      best = index;
-      best_distance = distance;
+namespace {
+
+// The index of the cube level nearest `value`; the lower where two are as near.
+int nearest_level(int value) {
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(kCubeLevels.size()); ++i) {
+    if (std::abs(value - kCubeLevels[static_cast<std::size_t>(i)]) <
+        std::abs(value - kCubeLevels[static_cast<std::size_t>(best)])) {
+      best = i;
     }
   }
   return best;
+}
+
+}  // namespace
+
+// Found without looking at all 240 entries, as it is for each colour at
+// start: the distance is a sum over the channels, so the cube's nearest entry
+// has each channel's nearest level, and the ramp's is the grey whose triple
+// lies nearest the channels' sum. Where two are as near, the lower entry
+// wins, as a search from 16 upwards would have it.
+int nearest_fixed_entry(Rgb colour) {
+  const int cube = kCubeStart + 36 * nearest_level(colour.red) + 6 * nearest_level(colour.green) +
+                   nearest_level(colour.blue);
+  const int sum = colour.red + colour.green + colour.blue;
+  int ramp = kRampStart;
+  for (int index = kRampStart + 1; index <= kLastEntry; ++index) {
+    if (std::abs(3 * fixed_entry_rgb(index).red - sum) <
+        std::abs(3 * fixed_entry_rgb(ramp).red - sum)) {
+      ramp = index;
+    }
+  }
+  return squared_distance(colour, fixed_entry_rgb(ramp)) <
+                 squared_distance(colour, fixed_entry_rgb(cube))
+             ? ramp
+             : cube;
 }
 
 }  // namespace tavelin

@@ -240,8 +240,7 @@ bool Presenter::cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int
     const Cell& cell = cells[cell_index(x, y)];
     if (!narrow_everywhere(cell.code) || visible_bits(cell.attr) != pen) return false;
   }
-  const Place jump = place_of(gap_end, y);
-  return gap_end - gap_begin < caps_.cursor.cost(jump.row, jump.column);
+  return gap_end - gap_begin < move_cost(place_of(gap_begin, y), place_of(gap_end, y));
 }
 
 // Cells [x_begin, x_end) of row y, after one absolute move; stretches of
@@ -331,12 +330,10 @@ bool Presenter::clear_in_one_colour(std::string& out, const Console& console, bo
 // saves more than a row's worth of cells.
 int Presenter::best_clear_colour(const Console& console, bool everything) const {
   constexpr int kMargin = kColumns;
-  int rows_differing = kRows;
-  if (!everything) {
-    rows_differing = 0;
-    for (int y = 1; y <= kRows; ++y) rows_differing += row_may_differ(console, y) ? 1 : 0;
-  }
-  if (rows_differing * kColumns <= kMargin) return -1;
+  // A clear makes right at most the cells that differ, so where no more than
+  // the margin differ none saves enough: a small update is decided from its
+  // own changed cells, without a look at the rest of the screen.
+  if (!everything && !more_cells_differ_than(console, kMargin)) return -1;
   // For each attribute: the changed cells a clear in it makes right, and the
   // unchanged cells it leaves right.
   std::array<int, 128> made_right{};
@@ -365,6 +362,24 @@ int Presenter::best_clear_colour(const Console& console, bool everything) const 
   return best;
 }
 
+// Whether more than `limit` cells differ from the record; looks only at the
+// rows the console changed, and no further than the count that decides.
+bool Presenter::more_cells_differ_than(const Console& console, int limit) const {
+  int rows = 0;
+  for (int y = 1; y <= kRows; ++y) rows += row_may_differ(console, y) ? 1 : 0;
+  // Rows too few to hold that many cells (a clock tick's one) are not looked into.
+  if (rows * kColumns <= limit) return false;
+  const Cells& cells = console.cells();
+  int differing = 0;
+  for (int y = 1; y <= kRows; ++y) {
+    if (!row_may_differ(console, y)) continue;
+    for (int x = 1; x <= kColumns; ++x) {
+      if (changed(cells, y, x) && ++differing > limit) return true;
+    }
+  }
+  return false;
+}
+
 // Erases the blanks of one attribute that start at cell x of a run ending
 // before x_end, where that is shorter than writing them; returns one past the
 // last cell erased, x where nothing was. The cursor must stand on cell x.
@@ -381,10 +396,9 @@ int Presenter::erase_blanks(std::string& out, const Cells& cells, int y, int x, 
   const int count = end - x;
   const bool to_margin = end == x_end && place_of(end - 1, y).column == size_.columns;
   const Place after = place_of(end, y);
-  const int cost = to_margin ? static_cast<int>(erase.to_line_end.size())
-                   : end == x_end
-                       ? erase.chars_cost(count)
-                       : erase.chars_cost(count) + caps_.cursor.cost(after.row, after.column);
+  const int cost = to_margin      ? static_cast<int>(erase.to_line_end.size())
+                   : end == x_end ? erase.chars_cost(count)
+                                  : erase.chars_cost(count) + move_cost(place_of(x, y), after);
   if (cost >= count) return x;
   set_pen(out, pen_for(first));
   if (to_margin) {
@@ -403,10 +417,50 @@ bool Presenter::erasable_in(std::uint8_t attr) const {
   return !pen.bold && !pen.reverse;
 }
 
+// The shortest way there: within the cursor's row a move along it where the
+// terminal has one and it is shorter, else the absolute move.
 void Presenter::move_to(std::string& out, Place place) {
   if (place == cursor_) return;
-  caps_.cursor.append(out, place.row, place.column);
+  switch (cheapest_move(cursor_, place)) {
+    case Move::forward:
+      caps_.row_moves.forward.append(out, place.column - cursor_.column);
+      break;
+    case Move::column:
+      caps_.row_moves.column.append(out, place.column);
+      break;
+    case Move::absolute:
+      caps_.cursor.append(out, place.row, place.column);
+      break;
+  }
   cursor_ = place;
+}
+
+Presenter::Move Presenter::cheapest_move(Place from, Place to) const {
+  Move best = Move::absolute;
+  int best_cost = caps_.cursor.cost(to.row, to.column);
+  if (from.row == 0 || from.row != to.row) return best;
+  const RowMoves& moves = caps_.row_moves;
+  if (moves.column.usable() && moves.column.cost(to.column) < best_cost) {
+    best = Move::column;
+    best_cost = moves.column.cost(to.column);
+  }
+  if (moves.forward.usable() && to.column > from.column &&
+      moves.forward.cost(to.column - from.column) < best_cost) {
+    best = Move::forward;
+  }
+  return best;
+}
+
+int Presenter::move_cost(Place from, Place to) const {
+  switch (cheapest_move(from, to)) {
+    case Move::forward:
+      return caps_.row_moves.forward.cost(to.column - from.column);
+    case Move::column:
+      return caps_.row_moves.column.cost(to.column);
+    case Move::absolute:
+      break;
+  }
+  return caps_.cursor.cost(to.row, to.column);
 }
 
 // One cell with its pen: its character in the terminal's set, a frame

@@ -89,6 +89,10 @@ class Presenter {
   bool is_last_cell(int x, int y) const;
   void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
+  // The ways to move the cursor: along its row, or anywhere.
+  enum class Move { forward, column, absolute };
+  Move cheapest_move(Place from, Place to) const;
+  int move_cost(Place from, Place to) const;
   void append_cell(std::string& out, const Cell& cell);
   bool from_line_set(std::uint8_t code) const;
   void append_line_character(std::string& out, std::uint8_t code);
@@ -96,6 +100,7 @@ class Presenter {
   // Erasing in colour, where the terminal has it (bce).
   bool clear_in_one_colour(std::string& out, const Console& console, bool everything);
   int best_clear_colour(const Console& console, bool everything) const;
+  bool more_cells_differ_than(const Console& console, int limit) const;
   int erase_blanks(std::string& out, const Cells& cells, int y, int x, int x_end);
   bool erasable_in(std::uint8_t attr) const;
   Pen pen_for(const Cell& cell) const;

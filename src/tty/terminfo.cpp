@@ -149,6 +149,34 @@ std::optional<ColourErase> erase_chars_template() {
   return erase;
 }
 
+// The entry's `name` as a template around one decimal number, where it is one
+// and gives what the template gives for every number tried; the number sent
+// may be one more than the one asked for (%i), which becomes the origin.
+NumberSequence number_template(const char* name) {
+  const std::string sample = with_parameter(name, 36);
+  for (const int origin : {0, 1}) {
+    const std::size_t at = sample.find(std::to_string(36 + origin));
+    if (at == std::string::npos) continue;
+    NumberSequence sequence{sample.substr(0, at), sample.substr(at + 2), origin};
+    bool same = !sequence.suffix.empty();
+    for (const int n : {1, 9, 80, 123}) {
+      std::string mine;
+      sequence.append(mine, n);
+      same = same && mine == with_parameter(name, n);
+    }
+    if (same) return sequence;
+  }
+  return {};
+}
+
+// cuf counts columns; hpa takes a 0-based column, which the presenter's
+// 1-based columns make an origin one less.
+RowMoves row_moves() {
+  RowMoves moves{number_template("cuf"), number_template("hpa")};
+  if (moves.column.usable()) --moves.column.origin;
+  return moves;
+}
+
 // Erasing in the current colour, only where the entry says the terminal
 // erases so (bce) and has both erases the presenter uses.
 ColourErase colour_erase() {
@@ -230,6 +258,24 @@ std::string direct_sequence(bool foreground, Rgb rgb) {
   return packed.empty() ? iso_direct(foreground ? 38 : 48, rgb) : packed;
 }
 
+// Whether setaf and setab number the 256-colour set, so that a number of
+// 16 or more stands for a fixed entry rather than a packed value.
+bool numbers_fixed_entries() {
+  return tigetnum("colors") == 256 && tigetflag("RGB") <= 0;
+}
+
+// The shortest sequence that sets text (`foreground`) or background to `rgb`
+// exactly: a fixed entry of 256 that holds that value where the entry
+// numbers them (ESC [ 48;5;16 m for black, not ESC [ 48;2;0;0;0 m), else
+// the direct value.
+std::string exact_sequence(bool foreground, Rgb rgb) {
+  std::string direct = direct_sequence(foreground, rgb);
+  const int entry = nearest_fixed_entry(rgb);
+  if (!numbers_fixed_entries() || fixed_entry_rgb(entry) != rgb) return direct;
+  std::string fixed = with_parameter(foreground ? "setaf" : "setab", entry);
+  return !fixed.empty() && fixed.size() < direct.size() ? fixed : direct;
+}
+
 // The PC's colours at each ANSI number, exactly or as the nearest fixed
 // entries of 256.
 void read_pc_colours(Capabilities& caps, ColourSupport colours) {
@@ -237,8 +283,8 @@ void read_pc_colours(Capabilities& caps, ColourSupport colours) {
     const Rgb rgb = pc_rgb(pc_colour_of_ansi(ansi));
     const auto i = static_cast<std::size_t>(ansi);
     if (colours == ColourSupport::direct) {
-      caps.foreground[i] = direct_sequence(true, rgb);
-      if (ansi < 8) caps.background[i] = direct_sequence(false, rgb);
+      caps.foreground[i] = exact_sequence(true, rgb);
+      if (ansi < 8) caps.background[i] = exact_sequence(false, rgb);
     } else {
       caps.foreground[i] = with_parameter("setaf", nearest_fixed_entry(rgb));
       if (ansi < 8) caps.background[i] = with_parameter("setab", nearest_fixed_entry(rgb));
@@ -286,6 +332,7 @@ void read_margins(Capabilities& caps) {
 Capabilities read_entry(CursorAddress cursor, const ColourWish& wish, std::string_view used) {
   Capabilities caps;
   caps.cursor = std::move(cursor);
+  caps.row_moves = row_moves();
   caps.lines = line_drawing();
   // The presenter keeps track of the line set itself: a reset of attributes
   // should not switch it behind its back.

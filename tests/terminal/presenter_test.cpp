@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <regex>
@@ -200,6 +201,7 @@ void random_draw(Console& c, std::mt19937& rng) {
 struct DrawCase {
   TermSize size;
   bool colour_erase;
+  bool row_moves = false;  // the terminal moves along a row too (CUF, HPA)
 };
 
 class RandomDraws : public ::testing::TestWithParam<DrawCase> {};
@@ -208,10 +210,12 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
   std::mt19937 rng(857);
   Console c;
   const DrawCase& k = GetParam();
-  Screen screen(k.size.columns, k.size.rows,
-                k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities());
+  Capabilities caps = k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities();
+  if (k.row_moves) caps.row_moves = xterm_row_moves();
+  Screen screen(k.size.columns, k.size.rows, caps);
   unsigned bells = 0;
   long erases = 0;
+  long row_moves = 0;
   for (int draw = 0; draw < 400; ++draw) {
     random_draw(c, rng);
     if (rng() % 4 != 0 && draw != 399) continue;
@@ -219,13 +223,15 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
     const unsigned term_bells = screen.term.bells();
     const std::string bytes = screen.flush(c);
     erases += count_sequences(bytes, 'X') + count_sequences(bytes, 'K');
+    row_moves += count_sequences(bytes, 'C') + count_sequences(bytes, 'G');
     expect_shows(screen.term, c);
     EXPECT_EQ(screen.term.bells() - term_bells, c.bells() != bells ? 1u : 0u);
     bells = c.bells();
     if (HasFailure()) return;
   }
-  // The draws did put the erases to the test.
+  // The draws did put the erases and the moves along a row to the test.
   EXPECT_EQ(erases > 0, k.colour_erase) << erases << " erases";
+  EXPECT_EQ(row_moves > 0, k.row_moves) << row_moves << " moves along a row";
 }
 
 // With and without erasing in colour: on the screen's own size (a clear and
@@ -234,7 +240,9 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomDraws,
                          ::testing::Values(DrawCase{{80, 25}, false}, DrawCase{{123, 41}, false},
                                            DrawCase{{80, 25}, true}, DrawCase{{81, 25}, true},
-                                           DrawCase{{123, 41}, true}));
+                                           DrawCase{{123, 41}, true},
+                                           DrawCase{{80, 25}, true, true},
+                                           DrawCase{{123, 41}, false, true}));
 
 Console colourful_console() {
   Console c;
@@ -560,6 +568,73 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
+// Within the cursor's row the shortest of an absolute move, a move to the
+// column and a move forward; to another row, or without the moves, only the
+// absolute one.
+TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
+  struct Case {
+    const char* name;
+    bool row_moves;
+    Position second;  // a second change after A at column 10 of row 5
+    Position cursor;  // where the console's cursor is left
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"forward in the row", true, {20, 5}, {21, 5}, "\x1b[5;10HA\x1b[9CB"},
+      {"back in the row", true, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[9CB\x1b[3G"},
+      {"to another row", true, {30, 6}, {31, 6}, "\x1b[5;10HA\x1b[6;30HB"},
+      {"without the moves", false, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[5;20HB\x1b[5;3H"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Capabilities caps = xterm_capabilities();
+    if (k.row_moves) caps.row_moves = xterm_row_moves();
+    Console c;
+    Screen screen(80, 25, caps);
+    screen.flush(c);
+    write_at(c, 10, 5, "A");
+    write_at(c, k.second.column, k.second.row, "B");
+    c.gotoxy(k.cursor.column, k.cursor.row);
+    EXPECT_EQ(screen.flush(c), k.expected);
+    expect_shows(screen.term, c);
+  }
+}
+
+// Whether to clear first is decided from the cells that differ: a clear in
+// the screen's colour pays only where more than a row's worth of cells go
+// back to it, however few or many rows they lie on.
+TEST(PresenterBytes, ClearFirstOnlyWhereMoreThanARowOfCellsGoBack) {
+  struct Case {
+    const char* name;
+    int cells;
+    int rows;  // the cells spread over this many rows, from the left
+    bool clears;
+  };
+  const Case cases[] = {
+      {"a row's worth on two rows", 80, 2, false},
+      {"one more on two rows", 81, 2, true},
+      {"a row's worth on every row", 75, 25, false},
+      {"more than a row's worth on every row", 100, 25, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Console c;
+    Screen screen(80, 25, xterm_with_colour_erase());
+    c.textbackground(1);
+    c.clrscr();
+    const auto write_cells = [&](std::string_view text) {
+      for (int i = 0; i < k.cells; ++i) write_at(c, 1 + i / k.rows, 1 + i % k.rows, text);
+      c.gotoxy(1, 1);
+    };
+    write_cells("X");
+    screen.flush(c);
+    write_cells(" ");
+    const std::string bytes = screen.flush(c);
+    EXPECT_EQ(count_sequences(bytes, 'J'), k.clears ? 1 : 0);
+    expect_shows(screen.term, c);
+  }
+}
+
 TEST(PresenterBytes, OneBellPerFrameWithNewRings) {
   Console c;
   Presenter presenter;
@@ -642,8 +717,13 @@ TEST(PresenterPen, SendsOnlyWhatChanges) {
        ""},
       {"direct: text only", xterm_direct_capabilities(), attribute(1, 15), attribute(1, 6),
        "\x1b[38;2;170;85;0m"},
-      {"direct: background only", xterm_direct_capabilities(), attribute(1, 7), attribute(0, 7),
-       "\x1b[48;2;0;0;0m"},
+      {"direct: background only", xterm_direct_capabilities(), attribute(0, 7), attribute(1, 7),
+       "\x1b[48;2;0;0;170m"},
+      // Black and white are fixed entries of 256 exactly, in fewer bytes.
+      {"direct: black held by a fixed entry", xterm_direct_capabilities(), attribute(1, 7),
+       attribute(0, 7), "\x1b[48;5;16m"},
+      {"direct: white held by a fixed entry", xterm_direct_capabilities(), attribute(1, 7),
+       attribute(1, 15), "\x1b[38;5;231m"},
       {"direct: both", xterm_direct_capabilities(), attribute(1, 15), attribute(4, 14),
        "\x1b[38;2;255;255;85;48;2;170;0;0m"},
   };
@@ -707,6 +787,51 @@ TEST(Palette, PcValuesAndTheirNearestFixedEntries) {
 // emulator whose palette is another theme: the PC's values exactly with
 // direct colour, their nearest fixed entries with 256, the theme's own
 // with the terminal's sixteen.
+// The nearest entry found without a search, checked against one over all
+// 240 fixed entries (the lowest of equally near ones) across the colours.
+TEST(Palette, NearestFixedEntryIsTheSearchesOverEveryEntry) {
+  std::array<Rgb, 256> entries{};
+  for (int index = 16; index <= 255; ++index) entries[index] = fixed_entry_rgb(index);
+  const auto searched = [&](Rgb colour) {
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (int index = 16; index <= 255; ++index) {
+      const Rgb entry = entries[static_cast<std::size_t>(index)];
+      const int red = colour.red - entry.red;
+      const int green = colour.green - entry.green;
+      const int blue = colour.blue - entry.blue;
+      const int distance = red * red + green * green + blue * blue;
+      if (distance < best_distance) {
+        best = index;
+        best_distance = distance;
+      }
+    }
+    return best;
+  };
+  int differing = 0;
+  const auto check = [&](int red, int green, int blue) {
+    const Rgb colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                     static_cast<std::uint8_t>(blue)};
+    if (nearest_fixed_entry(colour) != searched(colour) && ++differing <= 5) {
+      ADD_FAILURE() << "rgb " << red << "," << green << "," << blue << ": "
+                    << nearest_fixed_entry(colour) << ", not " << searched(colour);
+    }
+  };
+  for (int red = 0; red <= 255; red += 5) {
+    for (int green = 0; green <= 255; green += 5) {
+      for (int blue = 0; blue <= 255; blue += 5) check(red, green, blue);
+    }
+  }
+  // Every grey and the colours just off it, where two greys of the ramp
+  // stand as near (13,13,13 between 8 and 18).
+  for (int grey = 0; grey <= 254; ++grey) {
+    check(grey, grey, grey);
+    check(grey, grey, grey + 1);
+    check(grey, grey + 1, grey + 1);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PresenterOnEmulator, ColoursShowAsThePcsWhateverTheTheme) {
   struct Case {
     const char* name;

@@ -70,7 +70,8 @@ TEST(TerminalDatabase, RecordsOfRealEntries) {
 
 // How the PC's colours are sent, by what the entry takes and what is
 // wished: red text (ANSI number 1) and the black background (0), which
-// direct-colour entries would send as a palette number by setab 0.
+// direct-colour entries would send as a palette number by setab 0, and
+// which the 256-colour set holds exactly.
 TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
   struct Case {
     std::string term;
@@ -83,11 +84,13 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
       {"xterm-256color", {}, ColourSupport::cube, "\x1b[38;5;124m", "\x1b[48;5;16m"},
       {"xterm-direct", {}, ColourSupport::direct, "\x1b[38:2::170:0:0m", "\x1b[48:2::0:0:0m"},
       {"konsole-direct", {}, ColourSupport::direct, "\x1b[38;2;170;0;0m", "\x1b[48;2;0;0;0m"},
+      // Exact values, black as the fixed entry that holds it, being shorter;
+      // not where the entry has no such entries or numbers packed values.
       {"xterm-256color",
        {.direct_declared = true},
        ColourSupport::direct,
        "\x1b[38;2;170;0;0m",
-       "\x1b[48;2;0;0;0m"},
+       "\x1b[48;5;16m"},
       {"xterm",
        {.direct_declared = true},
        ColourSupport::direct,
@@ -121,6 +124,33 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
     EXPECT_EQ(found.caps->colours, k.colours);
     EXPECT_EQ(found.caps->foreground[1], k.red_text);
     EXPECT_EQ(found.caps->background[0], k.black_background);
+  }
+}
+
+// The moves along a row as the entry sends them: cuf by a count, hpa to a
+// column (its %i making the presenter's 1-based columns the numbers sent).
+TEST(TerminalDatabase, MovesAlongTheRowFromTheEntry) {
+  struct Case {
+    std::string term;
+    std::string forward_7;  // empty: none
+    std::string to_column_12;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\x1b[7C", "\x1b[12G"},
+      {"linux", "\x1b[7C", "\x1b[12G"},
+      {"vt100", "\x1b[7C", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    const RowMoves& moves = found.caps->row_moves;
+    std::string forward;
+    std::string column;
+    if (moves.forward.usable()) moves.forward.append(forward, 7);
+    if (moves.column.usable()) moves.column.append(column, 12);
+    EXPECT_EQ(forward, k.forward_7);
+    EXPECT_EQ(column, k.to_column_12);
   }
 }
 
