@@ -59,7 +59,7 @@ TEST(StackLimit, TooSmallAHardLimitIsSaidInOneLine) {
       {"--stack=98304", "C.UTF-8",
        "tavelin: the stack size limit is 96 kB and 256 kB are needed: raise it with ulimit -s 256"},
       {"--stack=98304", "tr_TR.UTF-8",
-       "tavelin: yığın boyutu sınırı 96 kB, gereken 256 kB: ulimit -s 256 ile yükseltin"},
+       "tavelin: yığın boyutu sınırı 96 kB, ancak 256 kB gerekli; ulimit -s 256 ile yükseltin"},
       {"--stack=32768", "tr_TR.UTF-8",
        "tavelin: the stack size limit is 32 kB and 256 kB are needed: raise it with ulimit -s 256"},
       {"--stack=98304:262143", "C.UTF-8",

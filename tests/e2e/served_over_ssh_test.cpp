@@ -118,17 +118,31 @@ class ServedOverSsh : public ::testing::Test {
   std::optional<PrivateSshd> sshd_;
 };
 
-// The title shows, or has already timed out into the menu; a key the menu
-// ignores passes it.
+// The title shows, or has already timed out into the menu; a key passes the
+// title. Only while the title shows: in the menu a key that moves nothing
+// stops its clock until the next move.
 ::testing::AssertionResult reaches_the_menu(TavelinSession& tavelin) {
   const Picture title(installed_image("tav1.dat"));
+  bool on_the_title = false;
   const ::testing::AssertionResult shown = tavelin.await([&](const VtermScreen& term) {
-    if (shows(term, title)) return ::testing::AssertionSuccess();
+    on_the_title = shows(term, title);
+    if (on_the_title) return ::testing::AssertionSuccess();
     return shows_brand_menu(term, {1, 1}, tavelin.started());
   });
   if (!shown) return shown;
-  tavelin.type(keys::kSpace);
+  if (on_the_title) tavelin.type(keys::kSpace);
   return tavelin.await_menu({1, 1});
+}
+
+// The title ends by itself and the menu follows, no key typed: so the
+// menu's clock runs, however late the session got its title. The title's
+// own 5 s come on top of the usual patience.
+::testing::AssertionResult reaches_the_menu_by_itself(TavelinSession& tavelin) {
+  return tavelin.await(
+      [&](const VtermScreen& term) {
+        return shows_brand_menu(term, {1, 1}, tavelin.started());
+      },
+      kPatience + 5s);
 }
 
 // The menu's clock moves on, the rest of the menu as it was.
@@ -151,7 +165,7 @@ TEST_F(ServedOverSsh, TwentySessionsAtOnceReachTheMenuTickAndEndCleanly) {
     sessions.push_back(std::make_unique<TavelinSession>(visitor(markers.back(), i + 1)));
   }
   for (int i = 0; i < kSessions; ++i) {
-    ASSERT_TRUE(reaches_the_menu(*sessions[i])) << "session " << i;
+    ASSERT_TRUE(reaches_the_menu_by_itself(*sessions[i])) << "session " << i;
     // The marker finds the session's program: its absence later means
     // something.
     EXPECT_EQ(command_names(testing::processes_with_environment({markers[i]})),
