@@ -158,12 +158,14 @@
     });
   }
   again.addEventListener('click', connect);
+  // Caught before xterm.js, which keeps the keys it handles to itself.
   document.addEventListener('keydown', (event) => {
     if (ended && event.key === 'Enter') {
       event.preventDefault();
+      event.stopPropagation();
       connect();
     }
-  });
+  }, true);
 
   layout();
   connect();

@@ -7,10 +7,13 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const CANDIDATES = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
+// The system's, or the one scripts/deps unpacked where apt could not install it.
+const CANDIDATES = ['/usr/bin/chromium', '/var/cache/tavelin/chromium/usr/lib/chromium/chromium'];
 
 function chromiumPath() {
-  return CANDIDATES.find((file) => fs.existsSync(file)) || null;
+  const found = CANDIDATES.find((file) => fs.existsSync(file));
+  if (!found) throw new Error(`no Chromium at ${CANDIDATES.join(' or ')} (scripts/deps installs it)`);
+  return found;
 }
 
 // A browser with a fresh profile that talks to nothing but the pages it is
