@@ -25,6 +25,9 @@ const HANGUP_GRACE_MS = 1000;
 // Output waiting for a slow browser: past this the program's output is
 // paused, so a stalled reader cannot make the server hold without bound.
 const OUTPUT_HIGH_WATER = 1 << 20;
+// A browser whose connection silently died (no close ever comes) is found
+// by a ping each this often that got no answer by the next.
+const HEARTBEAT_MS = 30000;
 const MIN_SIZE = 1;
 const MAX_SIZE = 1000;
 
@@ -79,6 +82,21 @@ class Session {
     socket.on('error', () => this.end('closed'));
     this.idleTimer = null;
     this.touch();
+    this.answered = true;
+    socket.on('pong', () => {
+      this.answered = true;
+    });
+    this.heartbeat = setInterval(() => this.beat(), HEARTBEAT_MS);
+    this.heartbeat.unref();
+  }
+
+  beat() {
+    if (!this.answered) {
+      this.socket.terminate();
+      return;
+    }
+    this.answered = false;
+    this.socket.ping();
   }
 
   touch() {
@@ -137,6 +155,7 @@ class Session {
     this.ending = why;
     clearTimeout(this.idleTimer);
     clearInterval(this.drainTimer);
+    clearInterval(this.heartbeat);
     if (why !== 'closed' && this.socket.readyState === this.socket.OPEN) {
       this.socket.send(JSON.stringify({ end: why }));
       this.socket.close(ENDINGS[why], why);
