@@ -127,6 +127,21 @@ describe('the page in Chromium', () => {
     await waitFor('the brand menu again', async () => (await screen()).rows.join('\n').includes('VOLVO'), 5000);
   });
 
+  it('follows the window\'s size: fewer cells and the notice when 80×25 do not fit', async () => {
+    await page.setViewportSize({ width: 240, height: 160 });
+    const small = await waitFor('the too-small notice', async () => {
+      const now = await screen();
+      return now.columns < 80 && now.rows.join('\n').includes(`${now.columns}×${now.lines}`) && now;
+    }, 5000);
+    assert.ok(small.lines < 25);
+    await page.setViewportSize({ width: 1000, height: 600 });
+    const again = await waitFor('the menu at 80×25', async () => {
+      const now = await screen();
+      return now.rows.join('\n').includes('VOLVO') && now;
+    }, 5000);
+    assert.deepEqual([again.columns, again.lines], [80, 25]);
+  });
+
   it('ends with Escape, says so, and starts again with Enter', async () => {
     await page.keyboard.press('Escape');
     await page.waitForSelector('#status', { state: 'visible', timeout: 15000 });
