@@ -37,7 +37,7 @@ async function main() {
   }
   process.env.TAVELIN_WEB_TEST_PROGRAM = program;
   const sessions = Number(count);
-  const server = await startServer(['--max-sessions', count, '--max-per-address', count]);
+  const server = await startServer(['--max-sessions', count, '--max-per-address', count, '--starts-per-minute', count]);
   try {
     await new Promise((resolve) => setTimeout(resolve, 500));
     const serverPssBefore = pssKb(server.pid);

@@ -39,19 +39,29 @@ function startServer(settings) {
     perMessageDeflate: false,
   });
 
+  // One line per session's start and end, and per refusal, for the log.
+  const log = (address, what) => console.log(`tavelin-web: ${JSON.stringify(address)} ${what}, ${sessions.size} open`);
+
   server.on('upgrade', (request, socket, head) => {
     socket.on('error', () => socket.destroy());
+    const address = clientAddress(request, settings);
     if (request.url !== '/session') return refuseUpgrade(socket, 404, 'Not Found');
-    if (!originAllowed(request, settings)) return refuseUpgrade(socket, 403, 'Forbidden');
+    if (!originAllowed(request, settings)) {
+      log(address, `refused: Origin ${JSON.stringify(request.headers.origin ?? null)}`);
+      return refuseUpgrade(socket, 403, 'Forbidden');
+    }
     sockets.handleUpgrade(request, socket, head, (websocket) => {
-      const address = clientAddress(request, settings);
       const refusal = admission.admit(address);
-      if (refusal) return refuseSession(websocket, refusal);
+      if (refusal) {
+        log(address, `refused: ${refusal}`);
+        return refuseSession(websocket, refusal);
+      }
       let session;
       try {
         session = new Session(websocket, settings, (ended) => {
           sessions.delete(ended);
           admission.release(address);
+          log(address, `session ended: ${ended.ending}`);
         });
       } catch (error) {
         admission.release(address);
@@ -59,6 +69,7 @@ function startServer(settings) {
         return refuseSession(websocket, 'error');
       }
       sessions.add(session);
+      log(address, 'session started');
     });
   });
 

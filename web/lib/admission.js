@@ -1,6 +1,13 @@
 'use strict';
 // Who may open a session: a page of this server (its Origin), while there
-// is room for one more session overall and from the visitor's address.
+// is room for one more session overall and from the visitor's address, and
+// that address has not started too many sessions in the last minute.
+
+const { TokenBucket } = require('./token_bucket');
+
+// Past this many addresses remembered, those whose starts have all come
+// back are forgotten.
+const REMEMBERED_ADDRESSES = 10000;
 
 // The client's address: the peer's, or behind a trusted reverse proxy the
 // last one the proxy added to X-Forwarded-For.
@@ -38,6 +45,22 @@ class Admission {
     this.settings = settings;
     this.total = 0;
     this.byAddress = new Map();
+    this.starts = new Map();
+  }
+
+  startAllowed(address) {
+    const perMinute = this.settings.startsPerMinute;
+    if (this.starts.size > REMEMBERED_ADDRESSES) {
+      for (const [known, bucket] of this.starts) {
+        if (bucket.full()) this.starts.delete(known);
+      }
+    }
+    let bucket = this.starts.get(address);
+    if (!bucket) {
+      bucket = new TokenBucket(perMinute / 60, perMinute);
+      this.starts.set(address, bucket);
+    }
+    return bucket.take(1);
   }
 
   // null and one more session counted when there is room; else why not.
@@ -45,6 +68,7 @@ class Admission {
     if (this.total >= this.settings.maxSessions) return 'full';
     const count = this.byAddress.get(address) || 0;
     if (count >= this.settings.maxPerAddress) return 'address-full';
+    if (!this.startAllowed(address)) return 'too-fast';
     this.total += 1;
     this.byAddress.set(address, count + 1);
     return null;

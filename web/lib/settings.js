@@ -22,6 +22,8 @@ const TABLE = {
     'sessions at once, all visitors together'],
   maxPerAddress: ['--max-per-address', 'TAVELIN_WEB_MAX_PER_ADDRESS', 4, [1, 10000],
     'sessions at once from one client address'],
+  startsPerMinute: ['--starts-per-minute', 'TAVELIN_WEB_STARTS_PER_MINUTE', 20, [1, 100000],
+    'new sessions a minute from one client address (all of them at once may come)'],
   idleSeconds: ['--idle-seconds', 'TAVELIN_WEB_IDLE_SECONDS', 600, [1, 86400],
     'a session with no key for this long is ended'],
   maxFrameBytes: ['--max-frame-bytes', 'TAVELIN_WEB_MAX_FRAME_BYTES', 4096, [64, 1048576],

@@ -10,11 +10,21 @@ class TokenBucket {
     this.last = now();
   }
 
-  // Takes `count` tokens; false when there are not that many.
-  take(count) {
+  refill() {
     const now = this.now();
     this.tokens = Math.min(this.burst, this.tokens + ((now - this.last) / 1000) * this.rate);
     this.last = now;
+  }
+
+  // True when every token has come back.
+  full() {
+    this.refill();
+    return this.tokens >= this.burst;
+  }
+
+  // Takes `count` tokens; false when there are not that many.
+  take(count) {
+    this.refill();
     if (count > this.tokens) return false;
     this.tokens -= count;
     return true;

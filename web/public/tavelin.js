@@ -24,6 +24,7 @@
     shutdown: 'Sunucu kapanıyor; katalog kapatıldı.',
     full: 'Şu anda bütün yerler dolu; biraz sonra yeniden deneyin.',
     'address-full': 'Bu adresten açılabilecek katalogların hepsi açık; birini kapatıp yeniden deneyin.',
+    'too-fast': 'Bu adresten son bir dakikada çok sayıda katalog açıldı; biraz bekleyip yeniden deneyin.',
     error: 'Katalog başlatılamadı; biraz sonra yeniden deneyin.',
     lost: 'Sunucuyla bağlantı koptu.',
   };
@@ -153,8 +154,8 @@
     // would bring up the on-screen keyboard.
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
-      if (ended) connect();
-      else term.input(keySequence(button.dataset.key), true);
+      if (!ended) term.input(keySequence(button.dataset.key), true);
+      else if (button.dataset.key === 'enter') connect();
     });
   }
   again.addEventListener('click', connect);

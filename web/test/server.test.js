@@ -27,7 +27,8 @@ describe('many visitors', () => {
   after(() => server?.stop());
 
   it('serves 100 sessions at once to the menu, refuses the 101st, and leaves nothing behind', async () => {
-    server = await startServer(['--max-sessions', String(SESSIONS), '--max-per-address', String(SESSIONS)]);
+    server = await startServer(['--max-sessions', String(SESSIONS), '--max-per-address', String(SESSIONS),
+      '--starts-per-minute', String(SESSIONS + 1)]);
     const visitors = Array.from({ length: SESSIONS }, () => new Visitor(server));
     await Promise.all(visitors.map((visitor) => visitor.opened));
     await Promise.all(visitors.map((visitor) => visitor.menu(60000)));
@@ -58,6 +59,22 @@ describe('caps per client address', () => {
     const other = from('203.0.113.2');
     await other.menu();
     await Promise.all([...first, other].map((visitor) => visitor.close()));
+  });
+
+  it('refuses an address that starts sessions faster than its rate', async () => {
+    const quick = await startServer(['--starts-per-minute', '3']);
+    try {
+      for (let i = 0; i < 3; ++i) {
+        const visitor = new Visitor(quick);
+        await visitor.opened;
+        await visitor.close();
+      }
+      const fourth = new Visitor(quick);
+      assert.equal(await fourth.closed, 1013);
+      assert.deepEqual(fourth.ends, ['too-fast']);
+    } finally {
+      await quick.stop();
+    }
   });
 });
 
