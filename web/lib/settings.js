@@ -33,7 +33,7 @@ const TABLE = {
   messagesPerSecond: ['--messages-per-second', 'TAVELIN_WEB_MESSAGES_PER_SECOND', 100,
     [1, 100000], 'steady rate of messages per session (bursts of 4 s of it pass)'],
   origins: ['--origin', 'TAVELIN_WEB_ORIGINS', '', 'origins',
-    'comma-separated origins allowed besides the page\'s own (e.g. https://cars.example)'],
+    'the only origins allowed, comma-separated (e.g. https://cars.example); none: the page\'s own host'],
   trustProxy: ['--trust-proxy', 'TAVELIN_WEB_TRUST_PROXY', false, 'flag',
     'take the client address from X-Forwarded-For (only behind a reverse proxy)'],
 };

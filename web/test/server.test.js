@@ -135,6 +135,21 @@ describe('a visitor that misbehaves', () => {
   }
 });
 
+describe('origins set by the administrator', () => {
+  it('admits those origins only, not even the server\'s own address', async () => {
+    const server = await startServer(['--origin', 'https://cars.example,http://other.example:8080']);
+    try {
+      const allowed = new Visitor(server, { origin: 'https://cars.example' });
+      await allowed.opened;
+      await assert.rejects(new Visitor(server).opened, /HTTP 403/);
+      await assert.rejects(new Visitor(server, { origin: 'https://cars.example.evil' }).opened, /HTTP 403/);
+      await allowed.close();
+    } finally {
+      await server.stop();
+    }
+  });
+});
+
 describe('the end of a session', () => {
   let server;
   after(() => server?.stop());
