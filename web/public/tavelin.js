@@ -91,15 +91,17 @@
     sendSize();
   }
 
+  // The screen's box changes with the window and with the lines shown
+  // around it (the end's line and button).
   let layoutPending = false;
-  window.addEventListener('resize', () => {
+  new ResizeObserver(() => {
     if (layoutPending) return;
     layoutPending = true;
     requestAnimationFrame(() => {
       layoutPending = false;
       layout();
     });
-  });
+  }).observe(screen);
 
   function showEnd(why) {
     if (ended) return;

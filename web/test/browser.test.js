@@ -147,6 +147,12 @@ describe('the page in Chromium', () => {
     await page.waitForSelector('#status', { state: 'visible', timeout: 15000 });
     assert.match(await page.textContent('#status'), /Katalog sona erdi\..*Enter/);
     assert.equal(await page.isVisible('#again'), true);
+    // The screen shrinks to leave room for the line and the button.
+    await waitFor('the cells inside their box', () => page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const cells = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
+      return cells.bottom <= box.bottom + 0.5 && cells.right <= box.right + 0.5;
+    }), 2000);
     await page.keyboard.press('Enter');
     await waitFor('a new menu', async () => (await screen()).rows.join('\n').includes('VOLVO'), 30000);
     assert.equal(await page.isVisible('#status'), false);
