@@ -47,11 +47,13 @@ describe('the page in Chromium', () => {
   let browser;
   let page;
   let decoder;
+  const requests = [];
 
   before(async () => {
     server = await startServer();
     browser = await launchBrowser();
     page = await browser.newPage();
+    page.on('request', (request) => requests.push(request.url()));
     // A blank page of its own decodes screenshots: the catalogue page's
     // policy allows no images from data.
     decoder = await browser.newPage();
@@ -94,6 +96,9 @@ describe('the page in Chromium', () => {
     assert.equal(menu.rows[14].substr(BRAND_COLUMNS[2] - 1, 10), 'VOLVO.....');
     assert.match(menu.rows[0], /Saat:/);
     assert.equal(menu.highlighted, 'ALEKO.....');
+    // Everything the page loaded came from this server.
+    assert.ok(requests.length >= 5);
+    for (const url of requests) assert.equal(new URL(url).host, new URL(server.url).host, url);
   });
 
   it('shows the PC\'s colours exactly', async () => {
