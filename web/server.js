@@ -15,9 +15,11 @@ const SHUTDOWN_WAIT_MS = 1500;
 // A browser that has not finished its HTTP request by then is cut off.
 const REQUEST_TIMEOUT_MS = 10000;
 
+// The answer is sent in full before the connection goes: destroyed at once,
+// it could be lost unsent and the browser would see only a broken socket.
 function refuseUpgrade(socket, status, text) {
+  socket.once('finish', () => socket.destroy());
   socket.end(`HTTP/1.1 ${status} ${text}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
-  socket.destroy();
 }
 
 // Accepts the websocket only to say why there is no session, so the page can

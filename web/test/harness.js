@@ -89,9 +89,24 @@ function newSession(server, before) {
   }, 5000);
 }
 
+function described(p) {
+  let command = '';
+  try {
+    command = fs.readFileSync(`/proc/${p.pid}/cmdline`, 'utf8').replaceAll('\0', ' ').trim();
+  } catch {
+    command = '(gone)';
+  }
+  return `${p.pid} ${p.state} ${command}`;
+}
+
 async function expectNoneLeft(sessions, ms = 2000) {
   assert.ok(sessions.size > 0, 'there were sessions to watch');
-  await waitFor(`no process left in sessions ${[...sessions]}`, () => processesIn(sessions).length === 0, ms);
+  try {
+    await waitFor(`no process left in sessions ${[...sessions]}`, () => processesIn(sessions).length === 0, ms);
+  } catch (error) {
+    error.message += `; left: ${processesIn(sessions).map(described).join(', ')}`;
+    throw error;
+  }
 }
 
 // One visitor without a browser: a websocket whose output goes into a

@@ -51,7 +51,7 @@ describe('a visitor that misbehaves', () => {
         await visitor.opened;
         const own = await newSession(server, before);
         c.act(visitor);
-        assert.equal(await visitor.closed, c.code);
+        assert.equal(await visitor.closed, c.code, `told ${JSON.stringify(visitor.ends)}`);
         if (c.end) assert.deepEqual(visitor.ends, [c.end]);
         await expectNoneLeft(own);
       }
