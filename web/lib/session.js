@@ -20,8 +20,11 @@ const ENDINGS = {
 };
 
 // A killed session's program gets SIGHUP, as from a closed terminal; one
-// still there after this long is killed outright.
-const HANGUP_GRACE_MS = 1000;
+// still there after this long is killed outright. The server goes on
+// reading its output, so its hand-back never waits on a stalled terminal
+// and takes milliseconds; the rest of the 2 s a session may take to go is
+// margin for a loaded machine.
+const HANGUP_GRACE_MS = 500;
 // Output waiting for a slow browser: past this the program's output is
 // paused, so a stalled reader cannot make the server hold without bound.
 const OUTPUT_HIGH_WATER = 1 << 20;
