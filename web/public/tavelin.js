@@ -19,7 +19,7 @@
   const ENDINGS = {
     ended: 'Katalog sona erdi.',
     idle: 'Uzun süre tuşa basılmadığı için katalog kapatıldı.',
-    flood: 'Bir insanın yazabileceğinden çok tuş geldiği için katalog kapatıldı.',
+    flood: 'Bir insanın basabileceğinden çok daha fazla tuş geldiği için katalog kapatıldı.',
     protocol: 'Sunucu bu sayfadan gelen bir iletiyi anlamadı; katalog kapatıldı.',
     shutdown: 'Sunucu kapanıyor; katalog kapatıldı.',
     full: 'Şu anda bütün yerler dolu; biraz sonra yeniden deneyin.',
