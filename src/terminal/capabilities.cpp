@@ -150,7 +150,8 @@ ColourErase xterm_colour_erase() {
 }
 
 RowMoves xterm_row_moves() {
-  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}};
+  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}, "\r", "\n",
+                  NumberSequence{"\x1b[", "B", 0}};
 }
 
 Capabilities vt100_capabilities() {

@@ -417,50 +417,99 @@ bool Presenter::erasable_in(std::uint8_t attr) const {
   return !pen.bold && !pen.reverse;
 }
 
-// The shortest way there: within the cursor's row a move along it where the
-// terminal has one and it is shorter, else the absolute move.
+// The shortest way there: the absolute move, or one from where the cursor
+// stands (down to a row below, then along the row) where the terminal has
+// those moves and they are shorter.
 void Presenter::move_to(std::string& out, Place place) {
   if (place == cursor_) return;
-  switch (cheapest_move(cursor_, place)) {
-    case Move::forward:
-      caps_.row_moves.forward.append(out, place.column - cursor_.column);
-      break;
-    case Move::column:
-      caps_.row_moves.column.append(out, place.column);
-      break;
-    case Move::absolute:
+  const Move move = cheapest_move(cursor_, place);
+  const RowMoves& moves = caps_.row_moves;
+  const int rows = place.row - cursor_.row;
+  int column = cursor_.column;
+  switch (move.down) {
+    case Down::absolute:
       caps_.cursor.append(out, place.row, place.column);
+      cursor_ = place;
+      return;
+    case Down::none:
+      break;
+    case Down::same_column:
+      moves.down.append(out, rows);
+      break;
+    case Down::from_row_start_each:
+      out += moves.row_start;
+      for (int i = 0; i < rows; ++i) out += moves.down_one;
+      column = 1;
+      break;
+    case Down::from_row_start_by:
+      out += moves.row_start;
+      moves.down.append(out, rows);
+      column = 1;
+      break;
+  }
+  switch (move.along) {
+    case Along::none:
+      break;
+    case Along::column:
+      moves.column.append(out, place.column);
+      break;
+    case Along::forward:
+      moves.forward.append(out, place.column - column);
+      break;
+    case Along::row_start:
+      out += moves.row_start;
       break;
   }
   cursor_ = place;
 }
 
+// Relative moves only from a known place, and only down: a move up or to a
+// row above is absolute.
 Presenter::Move Presenter::cheapest_move(Place from, Place to) const {
-  Move best = Move::absolute;
-  int best_cost = caps_.cursor.cost(to.row, to.column);
-  if (from.row == 0 || from.row != to.row) return best;
+  Move best{Down::absolute, Along::none, caps_.cursor.cost(to.row, to.column)};
+  const int rows = to.row - from.row;
+  if (from.row == 0 || rows < 0) return best;
   const RowMoves& moves = caps_.row_moves;
-  if (moves.column.usable() && moves.column.cost(to.column) < best_cost) {
-    best = Move::column;
-    best_cost = moves.column.cost(to.column);
+  const auto consider = [&](Down down, int down_cost, int column_after) {
+    const std::optional<Move> along = cheapest_along(column_after, to.column);
+    if (along && down_cost + along->cost < best.cost) {
+      best = Move{down, along->along, down_cost + along->cost};
+    }
+  };
+  if (rows == 0) {
+    consider(Down::none, 0, from.column);
+    return best;
   }
-  if (moves.forward.usable() && to.column > from.column &&
-      moves.forward.cost(to.column - from.column) < best_cost) {
-    best = Move::forward;
+  if (moves.down.usable()) consider(Down::same_column, moves.down.cost(rows), from.column);
+  if (moves.row_start.empty()) return best;
+  const int start = static_cast<int>(moves.row_start.size());
+  if (!moves.down_one.empty()) {
+    consider(Down::from_row_start_each, start + rows * static_cast<int>(moves.down_one.size()), 1);
+  }
+  if (moves.down.usable()) consider(Down::from_row_start_by, start + moves.down.cost(rows), 1);
+  return best;
+}
+
+// The shortest move along a row, if the terminal has one that gets there.
+std::optional<Presenter::Move> Presenter::cheapest_along(int from_column, int to_column) const {
+  if (from_column == to_column) return Move{Down::none, Along::none, 0};
+  const RowMoves& moves = caps_.row_moves;
+  std::optional<Move> best;
+  const auto consider = [&](Along along, int cost) {
+    if (!best || cost < best->cost) best = Move{Down::none, along, cost};
+  };
+  if (moves.column.usable()) consider(Along::column, moves.column.cost(to_column));
+  if (moves.forward.usable() && to_column > from_column) {
+    consider(Along::forward, moves.forward.cost(to_column - from_column));
+  }
+  if (to_column == 1 && !moves.row_start.empty()) {
+    consider(Along::row_start, static_cast<int>(moves.row_start.size()));
   }
   return best;
 }
 
 int Presenter::move_cost(Place from, Place to) const {
-  switch (cheapest_move(from, to)) {
-    case Move::forward:
-      return caps_.row_moves.forward.cost(to.column - from.column);
-    case Move::column:
-      return caps_.row_moves.column.cost(to.column);
-    case Move::absolute:
-      break;
-  }
-  return caps_.cursor.cost(to.row, to.column);
+  return cheapest_move(from, to).cost;
 }
 
 // One cell with its pen: its character in the terminal's set, a frame

@@ -89,9 +89,17 @@ class Presenter {
   bool is_last_cell(int x, int y) const;
   void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
-  // The ways to move the cursor: along its row, or anywhere.
-  enum class Move { forward, column, absolute };
+  // A move of the cursor: anywhere at once, or first down (keeping the
+  // column, or from the row's start) and then along the row.
+  enum class Down { absolute, none, same_column, from_row_start_each, from_row_start_by };
+  enum class Along { none, column, forward, row_start };
+  struct Move {
+    Down down = Down::absolute;
+    Along along = Along::none;
+    int cost = 0;
+  };
   Move cheapest_move(Place from, Place to) const;
+  std::optional<Move> cheapest_along(int from_column, int to_column) const;
   int move_cost(Place from, Place to) const;
   void append_cell(std::string& out, const Cell& cell);
   bool from_line_set(std::uint8_t code) const;

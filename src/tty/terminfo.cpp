@@ -169,10 +169,11 @@ NumberSequence number_template(const char* name) {
   return {};
 }
 
-// cuf counts columns; hpa takes a 0-based column, which the presenter's
-// 1-based columns make an origin one less.
+// cuf and cud count columns and rows; hpa takes a 0-based column, which the
+// presenter's 1-based columns make an origin one less.
 RowMoves row_moves() {
-  RowMoves moves{number_template("cuf"), number_template("hpa")};
+  RowMoves moves{number_template("cuf"), number_template("hpa"), string_capability("cr"),
+                 string_capability("cud1"), number_template("cud")};
   if (moves.column.usable()) --moves.column.origin;
   return moves;
 }

@@ -568,9 +568,10 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
-// Within the cursor's row the shortest of an absolute move, a move to the
-// column and a move forward; to another row, or without the moves, only the
-// absolute one.
+// From where the cursor stands the shortest of an absolute move and the
+// relative ones: along the row to a column, forward or to its start; down in
+// the same column, or from the row's start by newlines. To a row above, a tie,
+// or without the relative moves, only the absolute one.
 TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
   struct Case {
     const char* name;
@@ -583,6 +584,12 @@ TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
       {"forward in the row", true, {20, 5}, {21, 5}, "\x1b[5;10HA\x1b[9CB"},
       {"back in the row", true, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[9CB\x1b[3G"},
       {"to another row", true, {30, 6}, {31, 6}, "\x1b[5;10HA\x1b[6;30HB"},
+      {"back to the row's start", true, {20, 5}, {1, 5}, "\x1b[5;10HA\x1b[9CB\r"},
+      {"to the next row's start", true, {1, 6}, {2, 6}, "\x1b[5;10HA\r\nB"},
+      {"two rows down, at the start", true, {1, 7}, {2, 7}, "\x1b[5;10HA\r\n\nB"},
+      {"down in the same column", true, {11, 8}, {12, 8}, "\x1b[5;10HA\x1b[3BB"},
+      {"two rows down, near the start", true, {3, 7}, {4, 7}, "\x1b[5;10HA\x1b[7;3HB"},
+      {"back to a row above", true, {20, 5}, {3, 4}, "\x1b[5;10HA\x1b[9CB\x1b[4;3H"},
       {"without the moves", false, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[5;20HB\x1b[5;3H"},
   };
   for (const Case& k : cases) {
