@@ -134,6 +134,10 @@ struct ColourErase {
 struct Capabilities {
   CursorAddress cursor{};
   RowMoves row_moves{};  // none unless the entry has them
+  // rep, the part after the character: sent right after one, it writes that
+  // many more of it (the count sent as the entry's rep sends it). Empty
+  // where the entry has no rep of that form.
+  NumberSequence repeat{};
   ColourSupport colours = ColourSupport::sixteen;
   // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
   // With `cube` and `direct` each number's sequence gives the PC's own value
@@ -170,6 +174,8 @@ Capabilities xterm_capabilities();
 ColourErase xterm_colour_erase();
 // An xterm's relative moves (CUF, HPA, CR, LF, CUD).
 RowMoves xterm_row_moves();
+// An xterm's repeat of the character before (REP).
+NumberSequence xterm_repeat();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of

@@ -263,14 +263,46 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
       paint_last_cell(out, cells, y);
       return;
     }
+    set_pen(out, pen_for(cell));
+    const std::size_t text_start = out.size();
     append_cell(out, cell);
+    // One character of the set; in UTF-8 its bytes (a switch of the line
+    // set, sent once, is no part of what a copy costs).
+    const int text_bytes = charset_.utf8 ? static_cast<int>(out.size() - text_start) : 1;
     column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
     ++x;
+    x = repeat_cell(out, cells, y, x, x_end, text_bytes);
   }
   // With autowrap off the cursor stays on the last column after writing it.
   const Place after = place_of(x_end, y);
   cursor_ = column_certain && after.column <= size_.columns ? after : Place{};
+}
+
+// After the cell just written before x: the same cells that follow it in
+// the run, as the entry's repeat of that character where that is shorter
+// than writing them (never over the bottom-right cell painted apart);
+// returns one past the last cell repeated.
+int Presenter::repeat_cell(std::string& out, const Cells& cells, int y, int x, int x_end,
+                           int text_bytes) {
+  if (!caps_.repeat.usable()) return x;
+  const Cell& written = cells[cell_index(x - 1, y)];
+  const Cell shown{written.code, visible_bits(written.attr)};
+  int end = x;
+  while (end < x_end && !is_last_cell(end, y)) {
+    const Cell& next = cells[cell_index(end, y)];
+    if (next.code != shown.code || visible_bits(next.attr) != shown.attr) break;
+    ++end;
+  }
+  // Where writing the last column wraps, a repeat that leaves the cursor on
+  // that column has left it about to wrap in some terminals (libvterm): the
+  // copy before it is written instead.
+  if (caps_.autowrap_off.empty() && place_of(end, y).column == size_.columns) --end;
+  const int more = end - x;
+  if (more <= 0 || caps_.repeat.cost(more) >= more * text_bytes) return x;
+  caps_.repeat.append(out, more);
+  for (int i = x; i < end; ++i) shown_[cell_index(i, y)] = shown;
+  return end;
 }
 
 // The terminal's bottom-right cell, on a terminal where writing it would

@@ -86,6 +86,7 @@ class Presenter {
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
+  int repeat_cell(std::string& out, const Cells& cells, int y, int x, int x_end, int text_bytes);
   bool is_last_cell(int x, int y) const;
   void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);

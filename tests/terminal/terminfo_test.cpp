@@ -161,6 +161,24 @@ TEST(TerminalDatabase, MovesAlongTheRowFromTheEntry) {
   }
 }
 
+// The repeat of the character before, as the entry's rep sends it after the
+// character: xterm's count is the copies beyond the first; linux has none.
+TEST(TerminalDatabase, RepeatFromTheEntry) {
+  struct Case {
+    std::string term;
+    std::string five_more;  // empty: none
+  };
+  const Case cases[] = {{"xterm-256color", "\x1b[5b"}, {"linux", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    std::string repeat;
+    if (found.caps->repeat.usable()) found.caps->repeat.append(repeat, 5);
+    EXPECT_EQ(repeat, k.five_more);
+  }
+}
+
 // Erasing in colour only where the entry says the terminal erases in the
 // current background (bce); screen and tmux erase in the default one.
 TEST(TerminalDatabase, ErasesInColourOnlyWhereTheEntryHasBce) {
