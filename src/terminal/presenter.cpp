@@ -1,6 +1,8 @@
 #include "terminal/presenter.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -191,14 +193,10 @@ void Presenter::paint_rows(std::string& out, const Console& console, Paint paint
   const bool everything = paint == Paint::everything;
   for (int y = 1; y <= kRows; ++y) {
     if (paint == Paint::changed_rows && !row_may_differ(console, y)) continue;
-    for (int x = 1; x <= kColumns;) {
-      if (!everything && !changed(cells, y, x)) {
-        ++x;
-        continue;
-      }
+    for (int x = everything ? 1 : next_changed(cells, y, 1); x <= kColumns;) {
       const int end = run_end(cells, y, x, everything);
       paint_run(out, cells, y, x, end);
-      x = end;
+      x = everything ? end : next_changed(cells, y, end);
     }
   }
 }
@@ -221,8 +219,7 @@ int Presenter::run_end(const Cells& cells, int y, int x, bool everything) const 
       ++end;
       continue;
     }
-    int next = end;
-    while (next <= kColumns && !changed(cells, y, next)) ++next;
+    const int next = next_changed(cells, y, end);
     // After a character some terminal may draw two cells wide, only a jump
     // puts the next changed cell in its right place.
     if (next > kColumns || !column_certain || !cheaper_to_rewrite(cells, y, end, next)) break;
@@ -669,6 +666,27 @@ bool Presenter::block_as_reverse_space(std::uint8_t code) const {
 
 Presenter::Place Presenter::place_of(int x, int y) const {
   return Place{(size_.rows - kRows) / 2 + y, (size_.columns - kColumns) / 2 + x};
+}
+
+// The first cell from column x on of row y that differs from the record,
+// kColumns + 1 where none does. Four cells at a time are compared as one
+// word, blink bits left out, and a word that differs is looked into.
+int Presenter::next_changed(const Cells& cells, int y, int x) const {
+  static_assert(sizeof(Cell) == 2 && std::endian::native == std::endian::little);
+  constexpr std::uint64_t kVisible = 0x7FFF'7FFF'7FFF'7FFFULL;  // code byte, then attribute
+  constexpr int kPerWord = 4;
+  const Cell* now = &cells[cell_index(1, y)];
+  const Cell* was = &shown_[cell_index(1, y)];
+  while (x + kPerWord - 1 <= kColumns) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, now + (x - 1), sizeof a);
+    std::memcpy(&b, was + (x - 1), sizeof b);
+    if (((a ^ b) & kVisible) != 0) break;
+    x += kPerWord;
+  }
+  while (x <= kColumns && !changed(cells, y, x)) ++x;
+  return x;
 }
 
 bool Presenter::changed(const Cells& cells, int y, int x) const {

@@ -119,6 +119,7 @@ class Presenter {
   bool narrow(std::uint8_t code) const;
   bool block_as_reverse_space(std::uint8_t code) const;
   Place place_of(int x, int y) const;
+  int next_changed(const Cells& cells, int y, int x) const;
   bool changed(const Cells& cells, int y, int x) const;
 
   Shows shows_ = Shows::unknown;

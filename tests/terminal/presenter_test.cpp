@@ -262,6 +262,39 @@ Console colourful_console() {
 }
 
 // The window grows, shrinks below the screen, vanishes and comes back.
+// A cell that changes is found wherever it lies in its row, however little
+// of it changes (its code's top bit, one colour bit); a change of the blink
+// bit alone, which no terminal is shown, sends nothing.
+TEST(PresenterOnEmulator, EveryChangedCellOfARowIsFound) {
+  struct Case {
+    const char* name;
+    int column;
+    Cell to;  // over 'I' in white on blue
+    bool sends;
+  };
+  const Case cases[] = {
+      {"a code's top bit, first column", 1, {0xC9, 0x1F}, true},
+      {"a code's top bit, inside four cells", 7, {0xC9, 0x1F}, true},
+      {"a code's top bit, last column", 80, {0xC9, 0x1F}, true},
+      {"a background bit", 42, {'I', 0x5F}, true},
+      {"a text colour bit", 79, {'I', 0x1E}, true},
+      {"the blink bit alone", 43, {'I', 0x9F}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cells image{};
+    image.fill(Cell{'I', 0x1F});
+    Console c;
+    c.load(image);
+    Screen screen(80, 25);
+    screen.flush(c);
+    image[static_cast<std::size_t>(2 * kColumns + k.column - 1)] = k.to;
+    c.load(image);
+    EXPECT_EQ(!screen.flush(c).empty(), k.sends);
+    expect_shows(screen.term, c);
+  }
+}
+
 TEST(PresenterOnEmulator, SurvivesEverySize) {
   const Console c = colourful_console();
   Screen screen(80, 25);
