@@ -1,6 +1,7 @@
 #include "pty_program.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "screen/console.h"
@@ -27,6 +28,37 @@ testing::PtyOptions options_for(const std::filesystem::path& program,
 
 std::chrono::milliseconds left_until(PtyProgram::Clock::time_point until) {
   return std::chrono::ceil<std::chrono::milliseconds>(until - PtyProgram::Clock::now());
+}
+
+// The bytes with each repeat of the character before (ESC [ n b) written out
+// as the n copies it stands for, so that a text a program drew with repeats
+// is found as it shows.
+std::string with_repeats_written_out(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t last_start = std::string_view::npos;  // where the last character began
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.substr(i, 2) == "\x1b[") {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+      if (end < bytes.size() && bytes[end] == 'b' && end > i + 2 &&
+          last_start != std::string_view::npos) {
+        const std::string character = out.substr(last_start);
+        const int copies = std::stoi(std::string(bytes.substr(i + 2, end - i - 2)));
+        for (int n = 0; n < copies; ++n) out += character;
+        i = end + 1;
+        continue;
+      }
+      last_start = std::string_view::npos;
+      out += bytes[i++];
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x20 && (byte & 0xC0) != 0x80) last_start = out.size();
+    if (byte < 0x20) last_start = std::string_view::npos;
+    out += bytes[i++];
+  }
+  return out;
 }
 
 }  // namespace
@@ -62,7 +94,8 @@ std::optional<PtyProgram::Clock::time_point> PtyProgram::await_cells(
 }
 
 bool PtyProgram::all_drawn(std::initializer_list<std::string_view> texts) const {
-  const std::string_view since_mark = std::string_view(session_.drawn()).substr(mark_);
+  const std::string since_mark =
+      with_repeats_written_out(std::string_view(session_.drawn()).substr(mark_));
   return std::all_of(texts.begin(), texts.end(), [&](std::string_view text) {
     return since_mark.find(text) != since_mark.npos;
   });

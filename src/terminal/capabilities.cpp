@@ -149,8 +149,13 @@ ColourErase xterm_colour_erase() {
   return ColourErase{"\x1b[", "X", "\x1b[K"};
 }
 
+NumberSequence xterm_repeat() {
+  return NumberSequence{"\x1b[", "b", 0};
+}
+
 RowMoves xterm_row_moves() {
-  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}};
+  return RowMoves{NumberSequence{"\x1b[", "C", 0}, NumberSequence{"\x1b[", "G", 0}, "\r", "\n",
+                  NumberSequence{"\x1b[", "B", 0}};
 }
 
 Capabilities vt100_capabilities() {

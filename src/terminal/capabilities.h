@@ -38,10 +38,17 @@ struct NumberSequence {
   int cost(int n) const;
 };
 
-// Moves within the cursor's row, where shorter than an absolute move.
+// Moves from where the cursor stands, where shorter than an absolute move:
+// along its row, and down to a row below.
 struct RowMoves {
   NumberSequence forward;  // cuf: that many columns to the right
   NumberSequence column;   // hpa: to that column, 1-based
+  std::string row_start;   // cr: to the row's first column
+  // cud1: one row down. Sent only after cr: on many terminals, and through
+  // the pseudo-terminal's own newline translation, it also returns to the
+  // first column.
+  std::string down_one;
+  NumberSequence down;  // cud: that many rows down, in the same column
 };
 
 enum class ColourSupport {
@@ -127,6 +134,10 @@ struct ColourErase {
 struct Capabilities {
   CursorAddress cursor{};
   RowMoves row_moves{};  // none unless the entry has them
+  // rep, the part after the character: sent right after one, it writes that
+  // many more of it (the count sent as the entry's rep sends it). Empty
+  // where the entry has no rep of that form.
+  NumberSequence repeat{};
   ColourSupport colours = ColourSupport::sixteen;
   // Text colours by ANSI number (red 1): 0–7, and 8–15 as bright with sixteen.
   // With `cube` and `direct` each number's sequence gives the PC's own value
@@ -161,8 +172,10 @@ std::string leave_sequence(const Capabilities& caps);
 Capabilities xterm_capabilities();
 // What an xterm with bce erases with (ECH, EL).
 ColourErase xterm_colour_erase();
-// An xterm's moves within a row (CUF, HPA).
+// An xterm's relative moves (CUF, HPA, CR, LF, CUD).
 RowMoves xterm_row_moves();
+// An xterm's repeat of the character before (REP).
+NumberSequence xterm_repeat();
 // A DEC VT100: no colour, the DEC line-drawing set through SO and SI.
 Capabilities vt100_capabilities();
 // The xterm record with the PC's colours as the nearest fixed entries of

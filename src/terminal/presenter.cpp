@@ -1,6 +1,8 @@
 #include "terminal/presenter.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -191,14 +193,10 @@ void Presenter::paint_rows(std::string& out, const Console& console, Paint paint
   const bool everything = paint == Paint::everything;
   for (int y = 1; y <= kRows; ++y) {
     if (paint == Paint::changed_rows && !row_may_differ(console, y)) continue;
-    for (int x = 1; x <= kColumns;) {
-      if (!everything && !changed(cells, y, x)) {
-        ++x;
-        continue;
-      }
+    for (int x = everything ? 1 : next_changed(cells, y, 1); x <= kColumns;) {
       const int end = run_end(cells, y, x, everything);
       paint_run(out, cells, y, x, end);
-      x = end;
+      x = everything ? end : next_changed(cells, y, end);
     }
   }
 }
@@ -221,8 +219,7 @@ int Presenter::run_end(const Cells& cells, int y, int x, bool everything) const 
       ++end;
       continue;
     }
-    int next = end;
-    while (next <= kColumns && !changed(cells, y, next)) ++next;
+    const int next = next_changed(cells, y, end);
     // After a character some terminal may draw two cells wide, only a jump
     // puts the next changed cell in its right place.
     if (next > kColumns || !column_certain || !cheaper_to_rewrite(cells, y, end, next)) break;
@@ -263,14 +260,46 @@ void Presenter::paint_run(std::string& out, const Cells& cells, int y, int x_beg
       paint_last_cell(out, cells, y);
       return;
     }
+    set_pen(out, pen_for(cell));
+    const std::size_t text_start = out.size();
     append_cell(out, cell);
+    // One character of the set; in UTF-8 its bytes (a switch of the line
+    // set, sent once, is no part of what a copy costs).
+    const int text_bytes = charset_.utf8 ? static_cast<int>(out.size() - text_start) : 1;
     column_certain = column_certain && narrow(cell.code);
     shown_[cell_index(x, y)] = Cell{cell.code, visible_bits(cell.attr)};
     ++x;
+    x = repeat_cell(out, cells, y, x, x_end, text_bytes);
   }
   // With autowrap off the cursor stays on the last column after writing it.
   const Place after = place_of(x_end, y);
   cursor_ = column_certain && after.column <= size_.columns ? after : Place{};
+}
+
+// After the cell just written before x: the same cells that follow it in
+// the run, as the entry's repeat of that character where that is shorter
+// than writing them (never over the bottom-right cell painted apart);
+// returns one past the last cell repeated.
+int Presenter::repeat_cell(std::string& out, const Cells& cells, int y, int x, int x_end,
+                           int text_bytes) {
+  if (!caps_.repeat.usable()) return x;
+  const Cell& written = cells[cell_index(x - 1, y)];
+  const Cell shown{written.code, visible_bits(written.attr)};
+  int end = x;
+  while (end < x_end && !is_last_cell(end, y)) {
+    const Cell& next = cells[cell_index(end, y)];
+    if (next.code != shown.code || visible_bits(next.attr) != shown.attr) break;
+    ++end;
+  }
+  // Where writing the last column wraps, a repeat that leaves the cursor on
+  // that column has left it about to wrap in some terminals (libvterm): the
+  // copy before it is written instead.
+  if (caps_.autowrap_off.empty() && place_of(end, y).column == size_.columns) --end;
+  const int more = end - x;
+  if (more <= 0 || caps_.repeat.cost(more) >= more * text_bytes) return x;
+  caps_.repeat.append(out, more);
+  for (int i = x; i < end; ++i) shown_[cell_index(i, y)] = shown;
+  return end;
 }
 
 // The terminal's bottom-right cell, on a terminal where writing it would
@@ -417,50 +446,99 @@ bool Presenter::erasable_in(std::uint8_t attr) const {
   return !pen.bold && !pen.reverse;
 }
 
-// The shortest way there: within the cursor's row a move along it where the
-// terminal has one and it is shorter, else the absolute move.
+// The shortest way there: the absolute move, or one from where the cursor
+// stands (down to a row below, then along the row) where the terminal has
+// those moves and they are shorter.
 void Presenter::move_to(std::string& out, Place place) {
   if (place == cursor_) return;
-  switch (cheapest_move(cursor_, place)) {
-    case Move::forward:
-      caps_.row_moves.forward.append(out, place.column - cursor_.column);
-      break;
-    case Move::column:
-      caps_.row_moves.column.append(out, place.column);
-      break;
-    case Move::absolute:
+  const Move move = cheapest_move(cursor_, place);
+  const RowMoves& moves = caps_.row_moves;
+  const int rows = place.row - cursor_.row;
+  int column = cursor_.column;
+  switch (move.down) {
+    case Down::absolute:
       caps_.cursor.append(out, place.row, place.column);
+      cursor_ = place;
+      return;
+    case Down::none:
+      break;
+    case Down::same_column:
+      moves.down.append(out, rows);
+      break;
+    case Down::from_row_start_each:
+      out += moves.row_start;
+      for (int i = 0; i < rows; ++i) out += moves.down_one;
+      column = 1;
+      break;
+    case Down::from_row_start_by:
+      out += moves.row_start;
+      moves.down.append(out, rows);
+      column = 1;
+      break;
+  }
+  switch (move.along) {
+    case Along::none:
+      break;
+    case Along::column:
+      moves.column.append(out, place.column);
+      break;
+    case Along::forward:
+      moves.forward.append(out, place.column - column);
+      break;
+    case Along::row_start:
+      out += moves.row_start;
       break;
   }
   cursor_ = place;
 }
 
+// Relative moves only from a known place, and only down: a move up or to a
+// row above is absolute.
 Presenter::Move Presenter::cheapest_move(Place from, Place to) const {
-  Move best = Move::absolute;
-  int best_cost = caps_.cursor.cost(to.row, to.column);
-  if (from.row == 0 || from.row != to.row) return best;
+  Move best{Down::absolute, Along::none, caps_.cursor.cost(to.row, to.column)};
+  const int rows = to.row - from.row;
+  if (from.row == 0 || rows < 0) return best;
   const RowMoves& moves = caps_.row_moves;
-  if (moves.column.usable() && moves.column.cost(to.column) < best_cost) {
-    best = Move::column;
-    best_cost = moves.column.cost(to.column);
+  const auto consider = [&](Down down, int down_cost, int column_after) {
+    const std::optional<Move> along = cheapest_along(column_after, to.column);
+    if (along && down_cost + along->cost < best.cost) {
+      best = Move{down, along->along, down_cost + along->cost};
+    }
+  };
+  if (rows == 0) {
+    consider(Down::none, 0, from.column);
+    return best;
   }
-  if (moves.forward.usable() && to.column > from.column &&
-      moves.forward.cost(to.column - from.column) < best_cost) {
-    best = Move::forward;
+  if (moves.down.usable()) consider(Down::same_column, moves.down.cost(rows), from.column);
+  if (moves.row_start.empty()) return best;
+  const int start = static_cast<int>(moves.row_start.size());
+  if (!moves.down_one.empty()) {
+    consider(Down::from_row_start_each, start + rows * static_cast<int>(moves.down_one.size()), 1);
+  }
+  if (moves.down.usable()) consider(Down::from_row_start_by, start + moves.down.cost(rows), 1);
+  return best;
+}
+
+// The shortest move along a row, if the terminal has one that gets there.
+std::optional<Presenter::Move> Presenter::cheapest_along(int from_column, int to_column) const {
+  if (from_column == to_column) return Move{Down::none, Along::none, 0};
+  const RowMoves& moves = caps_.row_moves;
+  std::optional<Move> best;
+  const auto consider = [&](Along along, int cost) {
+    if (!best || cost < best->cost) best = Move{Down::none, along, cost};
+  };
+  if (moves.column.usable()) consider(Along::column, moves.column.cost(to_column));
+  if (moves.forward.usable() && to_column > from_column) {
+    consider(Along::forward, moves.forward.cost(to_column - from_column));
+  }
+  if (to_column == 1 && !moves.row_start.empty()) {
+    consider(Along::row_start, static_cast<int>(moves.row_start.size()));
   }
   return best;
 }
 
 int Presenter::move_cost(Place from, Place to) const {
-  switch (cheapest_move(from, to)) {
-    case Move::forward:
-      return caps_.row_moves.forward.cost(to.column - from.column);
-    case Move::column:
-      return caps_.row_moves.column.cost(to.column);
-    case Move::absolute:
-      break;
-  }
-  return caps_.cursor.cost(to.row, to.column);
+  return cheapest_move(from, to).cost;
 }
 
 // One cell with its pen: its character in the terminal's set, a frame
@@ -588,6 +666,27 @@ bool Presenter::block_as_reverse_space(std::uint8_t code) const {
 
 Presenter::Place Presenter::place_of(int x, int y) const {
   return Place{(size_.rows - kRows) / 2 + y, (size_.columns - kColumns) / 2 + x};
+}
+
+// The first cell from column x on of row y that differs from the record,
+// kColumns + 1 where none does. Four cells at a time are compared as one
+// word, blink bits left out, and a word that differs is looked into.
+int Presenter::next_changed(const Cells& cells, int y, int x) const {
+  static_assert(sizeof(Cell) == 2 && std::endian::native == std::endian::little);
+  constexpr std::uint64_t kVisible = 0x7FFF'7FFF'7FFF'7FFFULL;  // code byte, then attribute
+  constexpr int kPerWord = 4;
+  const Cell* now = &cells[cell_index(1, y)];
+  const Cell* was = &shown_[cell_index(1, y)];
+  while (x + kPerWord - 1 <= kColumns) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, now + (x - 1), sizeof a);
+    std::memcpy(&b, was + (x - 1), sizeof b);
+    if (((a ^ b) & kVisible) != 0) break;
+    x += kPerWord;
+  }
+  while (x <= kColumns && !changed(cells, y, x)) ++x;
+  return x;
 }
 
 bool Presenter::changed(const Cells& cells, int y, int x) const {

@@ -86,12 +86,21 @@ class Presenter {
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
+  int repeat_cell(std::string& out, const Cells& cells, int y, int x, int x_end, int text_bytes);
   bool is_last_cell(int x, int y) const;
   void paint_last_cell(std::string& out, const Cells& cells, int y);
   void move_to(std::string& out, Place place);
-  // The ways to move the cursor: along its row, or anywhere.
-  enum class Move { forward, column, absolute };
+  // A move of the cursor: anywhere at once, or first down (keeping the
+  // column, or from the row's start) and then along the row.
+  enum class Down { absolute, none, same_column, from_row_start_each, from_row_start_by };
+  enum class Along { none, column, forward, row_start };
+  struct Move {
+    Down down = Down::absolute;
+    Along along = Along::none;
+    int cost = 0;
+  };
   Move cheapest_move(Place from, Place to) const;
+  std::optional<Move> cheapest_along(int from_column, int to_column) const;
   int move_cost(Place from, Place to) const;
   void append_cell(std::string& out, const Cell& cell);
   bool from_line_set(std::uint8_t code) const;
@@ -110,6 +119,7 @@ class Presenter {
   bool narrow(std::uint8_t code) const;
   bool block_as_reverse_space(std::uint8_t code) const;
   Place place_of(int x, int y) const;
+  int next_changed(const Cells& cells, int y, int x) const;
   bool changed(const Cells& cells, int y, int x) const;
 
   Shows shows_ = Shows::unknown;

@@ -169,12 +169,37 @@ NumberSequence number_template(const char* name) {
   return {};
 }
 
-// cuf counts columns; hpa takes a 0-based column, which the presenter's
-// 1-based columns make an origin one less.
+// cuf and cud count columns and rows; hpa takes a 0-based column, which the
+// presenter's 1-based columns make an origin one less.
 RowMoves row_moves() {
-  RowMoves moves{number_template("cuf"), number_template("hpa")};
+  RowMoves moves{number_template("cuf"), number_template("hpa"), string_capability("cr"),
+                 string_capability("cud1"), number_template("cud")};
   if (moves.column.usable()) --moves.column.origin;
   return moves;
+}
+
+// rep as a character followed by a template around the count of more
+// copies (xterm's ESC [ n b sends the whole count less one), where it is one
+// for every count tried.
+NumberSequence repeat_template() {
+  const char* text = tigetstr("rep");
+  if (!present(text)) return {};
+  constexpr char kProbe = 'x';
+  const std::string sample = with_two_parameters(text, kProbe, 37);
+  if (sample.size() < 2 || sample[0] != kProbe) return {};
+  for (const int origin : {0, 1}) {
+    const std::size_t at = sample.find(std::to_string(36 + origin), 1);
+    if (at == std::string::npos) continue;
+    NumberSequence sequence{sample.substr(1, at - 1), sample.substr(at + 2), origin};
+    bool same = !sequence.suffix.empty();
+    for (const int more : {1, 9, 80, 123}) {
+      std::string mine(1, kProbe);
+      sequence.append(mine, more);
+      same = same && mine == with_two_parameters(text, kProbe, more + 1);
+    }
+    if (same) return sequence;
+  }
+  return {};
 }
 
 // Erasing in the current colour, only where the entry says the terminal
@@ -333,6 +358,7 @@ Capabilities read_entry(CursorAddress cursor, const ColourWish& wish, std::strin
   Capabilities caps;
   caps.cursor = std::move(cursor);
   caps.row_moves = row_moves();
+  caps.repeat = repeat_template();
   caps.lines = line_drawing();
   // The presenter keeps track of the line set itself: a reset of attributes
   // should not switch it behind its back.

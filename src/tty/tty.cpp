@@ -50,6 +50,10 @@ termios raw_modes(const termios& original) {
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // The presenter moves the cursor with carriage returns: none may become a
+  // newline or be dropped on the way. A newline it sends only after one, so
+  // ONLCR may stay as it is.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OCRNL | ONOCR);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;

@@ -69,13 +69,14 @@ TEST(KeyBurst, EveryDownOfABurstCountsInAModelBrowser) {
 TEST(KeyBurst, AThousandQueuedDownsCostLessThanThreeWholePictures) {
   InstalledTavelin tavelin;
   ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
-  // The brand menu drawn over the title: nearly every cell changes.
+  // The brand menu drawn over the title: nearly every cell changes, though
+  // erases and repeats make a cell cost less than a byte on average.
   const std::size_t before_menu = tavelin.pty().drawn().size();
   tavelin.type(keys::kSpace);
   ASSERT_TRUE(tavelin.await_menu({1, 1}));
   ASSERT_TRUE(tavelin.await_idle());
   const std::size_t whole_picture = tavelin.pty().drawn().size() - before_menu;
-  ASSERT_GT(whole_picture, std::size_t{kColumns} * kRows);
+  ASSERT_GT(whole_picture, std::size_t{kColumns} * kRows / 2);
 
   const std::size_t before_burst = tavelin.pty().drawn().size();
   tavelin.type(keys::repeated(keys::kDown, 1000));

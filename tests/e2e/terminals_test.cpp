@@ -262,6 +262,25 @@ class OtherTerminal : public ::testing::TestWithParam<Row> {};
   });
 }
 
+// Output modes that would turn a carriage return into a newline (OCRNL) or
+// drop one at the first column (ONOCR): the screens still stand as drawn
+// through every move, and the modes come back as they were.
+TEST(OutputModes, CarriageReturnsArriveAsSent) {
+  FreshHome fresh;
+  PtyOptions options = installed_command(fresh.home);
+  options.output_modes_added = OCRNL | ONOCR;
+  TavelinSession tavelin(options);
+  ASSERT_TRUE(tavelin.await_picture(Picture(installed_image("tav1.dat"))));
+  tavelin.type(keys::kSpace);
+  ASSERT_TRUE(tavelin.await_menu({1, 1}));
+  for (int row = 2; row <= 4; ++row) {
+    tavelin.type(keys::kDown);
+    ASSERT_TRUE(tavelin.await_menu({1, row}));
+  }
+  EXPECT_TRUE(shuts_down_from_the_menu(tavelin));
+  EXPECT_TRUE(terminal_given_back(tavelin.pty()));
+}
+
 TEST_P(OtherTerminal, ShowsTheScreensThroughItsSetAndKeepsTheHighlight) {
   const Row& row = GetParam();
   TempDir xterm_home;

@@ -143,6 +143,12 @@ PtySession::PtySession(PtyOptions options) {
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (options.output_modes_added != 0) {
+    termios modes{};
+    ::tcgetattr(slave_, &modes);
+    modes.c_oflag |= options.output_modes_added;
+    ::tcsetattr(slave_, TCSANOW, &modes);
+  }
   ::tcgetattr(slave_, &before_);
   int pipe_fds[2] = {-1, -1};
   const bool reports = !options.streams_on_terminal || options.reports_on_fd3;

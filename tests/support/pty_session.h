@@ -46,6 +46,8 @@ struct PtyOptions {
   // there (`program 1>&3`).
   bool reports_on_fd3 = false;
   std::string output_file{};  // non-empty: standard output goes to this file instead
+  // Output flags (c_oflag) set on the terminal before the start.
+  tcflag_t output_modes_added = 0;
 };
 
 class PtySession {

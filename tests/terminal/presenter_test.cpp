@@ -202,6 +202,7 @@ struct DrawCase {
   TermSize size;
   bool colour_erase;
   bool row_moves = false;  // the terminal moves along a row too (CUF, HPA)
+  bool repeats = false;    // the terminal repeats the character before (REP)
 };
 
 class RandomDraws : public ::testing::TestWithParam<DrawCase> {};
@@ -212,10 +213,12 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
   const DrawCase& k = GetParam();
   Capabilities caps = k.colour_erase ? xterm_with_colour_erase() : xterm_capabilities();
   if (k.row_moves) caps.row_moves = xterm_row_moves();
+  if (k.repeats) caps.repeat = xterm_repeat();
   Screen screen(k.size.columns, k.size.rows, caps);
   unsigned bells = 0;
   long erases = 0;
   long row_moves = 0;
+  long repeats = 0;
   for (int draw = 0; draw < 400; ++draw) {
     random_draw(c, rng);
     if (rng() % 4 != 0 && draw != 399) continue;
@@ -224,6 +227,7 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
     const std::string bytes = screen.flush(c);
     erases += count_sequences(bytes, 'X') + count_sequences(bytes, 'K');
     row_moves += count_sequences(bytes, 'C') + count_sequences(bytes, 'G');
+    repeats += count_sequences(bytes, 'b');
     expect_shows(screen.term, c);
     EXPECT_EQ(screen.term.bells() - term_bells, c.bells() != bells ? 1u : 0u);
     bells = c.bells();
@@ -232,6 +236,7 @@ TEST_P(RandomDraws, TerminalFollowsTheConsole) {
   // The draws did put the erases and the moves along a row to the test.
   EXPECT_EQ(erases > 0, k.colour_erase) << erases << " erases";
   EXPECT_EQ(row_moves > 0, k.row_moves) << row_moves << " moves along a row";
+  EXPECT_EQ(repeats > 0, k.repeats) << repeats << " repeats";
 }
 
 // With and without erasing in colour: on the screen's own size (a clear and
@@ -242,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RandomDraws,
                                            DrawCase{{80, 25}, true}, DrawCase{{81, 25}, true},
                                            DrawCase{{123, 41}, true},
                                            DrawCase{{80, 25}, true, true},
-                                           DrawCase{{123, 41}, false, true}));
+                                           DrawCase{{123, 41}, false, true},
+                                           DrawCase{{80, 25}, false, false, true},
+                                           DrawCase{{123, 41}, true, true, true}));
 
 Console colourful_console() {
   Console c;
@@ -255,6 +262,39 @@ Console colourful_console() {
 }
 
 // The window grows, shrinks below the screen, vanishes and comes back.
+// A cell that changes is found wherever it lies in its row, however little
+// of it changes (its code's top bit, one colour bit); a change of the blink
+// bit alone, which no terminal is shown, sends nothing.
+TEST(PresenterOnEmulator, EveryChangedCellOfARowIsFound) {
+  struct Case {
+    const char* name;
+    int column;
+    Cell to;  // over 'I' in white on blue
+    bool sends;
+  };
+  const Case cases[] = {
+      {"a code's top bit, first column", 1, {0xC9, 0x1F}, true},
+      {"a code's top bit, inside four cells", 7, {0xC9, 0x1F}, true},
+      {"a code's top bit, last column", 80, {0xC9, 0x1F}, true},
+      {"a background bit", 42, {'I', 0x5F}, true},
+      {"a text colour bit", 79, {'I', 0x1E}, true},
+      {"the blink bit alone", 43, {'I', 0x9F}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cells image{};
+    image.fill(Cell{'I', 0x1F});
+    Console c;
+    c.load(image);
+    Screen screen(80, 25);
+    screen.flush(c);
+    image[static_cast<std::size_t>(2 * kColumns + k.column - 1)] = k.to;
+    c.load(image);
+    EXPECT_EQ(!screen.flush(c).empty(), k.sends);
+    expect_shows(screen.term, c);
+  }
+}
+
 TEST(PresenterOnEmulator, SurvivesEverySize) {
   const Console c = colourful_console();
   Screen screen(80, 25);
@@ -568,9 +608,10 @@ TEST(PresenterBytes, ScreenClearedInOneColourIsOneClear) {
   EXPECT_GE(written.size(), std::size_t{kColumns} * kRows);
 }
 
-// Within the cursor's row the shortest of an absolute move, a move to the
-// column and a move forward; to another row, or without the moves, only the
-// absolute one.
+// From where the cursor stands the shortest of an absolute move and the
+// relative ones: along the row to a column, forward or to its start; down in
+// the same column, or from the row's start by newlines. To a row above, a tie,
+// or without the relative moves, only the absolute one.
 TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
   struct Case {
     const char* name;
@@ -583,6 +624,12 @@ TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
       {"forward in the row", true, {20, 5}, {21, 5}, "\x1b[5;10HA\x1b[9CB"},
       {"back in the row", true, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[9CB\x1b[3G"},
       {"to another row", true, {30, 6}, {31, 6}, "\x1b[5;10HA\x1b[6;30HB"},
+      {"back to the row's start", true, {20, 5}, {1, 5}, "\x1b[5;10HA\x1b[9CB\r"},
+      {"to the next row's start", true, {1, 6}, {2, 6}, "\x1b[5;10HA\r\nB"},
+      {"two rows down, at the start", true, {1, 7}, {2, 7}, "\x1b[5;10HA\r\n\nB"},
+      {"down in the same column", true, {11, 8}, {12, 8}, "\x1b[5;10HA\x1b[3BB"},
+      {"two rows down, near the start", true, {3, 7}, {4, 7}, "\x1b[5;10HA\x1b[7;3HB"},
+      {"back to a row above", true, {20, 5}, {3, 4}, "\x1b[5;10HA\x1b[9CB\x1b[4;3H"},
       {"without the moves", false, {20, 5}, {3, 5}, "\x1b[5;10HA\x1b[5;20HB\x1b[5;3H"},
   };
   for (const Case& k : cases) {
@@ -595,6 +642,38 @@ TEST(PresenterBytes, MovesAlongTheRowWhereShorter) {
     write_at(c, 10, 5, "A");
     write_at(c, k.second.column, k.second.row, "B");
     c.gotoxy(k.cursor.column, k.cursor.row);
+    EXPECT_EQ(screen.flush(c), k.expected);
+    expect_shows(screen.term, c);
+  }
+}
+
+// A run of one cell over and over goes out as the character and the
+// terminal's repeat of it, where that is shorter than writing the copies: in
+// UTF-8 a copy of a frame line costs three bytes, of a letter one.
+TEST(PresenterBytes, RepeatsACellWhereShorter) {
+  struct Case {
+    const char* name;
+    bool repeats;
+    std::string_view text;  // written at column 10 of row 5
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"six letters", true, "AAAAAA", "\x1b[5;10HA\x1b[5b"},
+      {"four letters: the repeat is no shorter", true, "AAAA", "\x1b[5;10HAAAA"},
+      // After a character some terminal draws two cells wide, the column is
+      // uncertain: the cursor goes back by an absolute move.
+      {"three frame lines", true, "═══", "\x1b[5;10H═\x1b[2b\x1b[5;13H"},
+      {"two runs", true, "AAAAAABBBBBB", "\x1b[5;10HA\x1b[5bB\x1b[5b"},
+      {"without the repeat", false, "AAAAAA", "\x1b[5;10HAAAAAA"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Capabilities caps = xterm_capabilities();
+    if (k.repeats) caps.repeat = xterm_repeat();
+    Console c;
+    Screen screen(80, 25, caps);
+    screen.flush(c);
+    write_at(c, 10, 5, k.text);
     EXPECT_EQ(screen.flush(c), k.expected);
     expect_shows(screen.term, c);
   }
@@ -904,22 +983,27 @@ TEST(PresenterOnEmulator, TerminalsThatWrapAtOnceScrollNoRow) {
       {"no insert", "", false},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    Capabilities caps = xterm_capabilities();
-    caps.autowrap_off = caps.autowrap_on = "";
-    caps.wraps_at_once = true;
-    caps.insert_character = k.insert;
-    Presenter presenter(caps);
-    VtermScreen term(kColumns, kRows, "UTF-8", testing::Margins::wrap_at_once);
-    Console c;
-    for (const std::string_view last : {"YZ", "12"}) {
-      c.load(numbered_rows(last));
-      c.gotoxy(5, 5);
-      term.feed(presenter.frame(c, {kColumns, kRows}));
-      std::vector<testing::ShownCell> expected = testing::shown_cells(c);
-      if (!k.last_cell_drawn) expected.back() = testing::kBlank;
-      EXPECT_TRUE(region_shows(term, Region{{1, 1}, kColumns, kRows}, expected)) << last;
-      EXPECT_EQ(term.cursor(), (Position{5, 5}));
+    for (const bool repeats : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (repeats ? ", repeats" : ""));
+      Capabilities caps = xterm_capabilities();
+      caps.autowrap_off = caps.autowrap_on = "";
+      caps.wraps_at_once = true;
+      caps.insert_character = k.insert;
+      if (repeats) caps.repeat = xterm_repeat();
+      Presenter presenter(caps);
+      VtermScreen term(kColumns, kRows, "UTF-8", testing::Margins::wrap_at_once);
+      Console c;
+      // "zz": the last row's own letter up to its end, which a repeat must
+      // stop short of.
+      for (const std::string_view last : {"YZ", "12", "zz"}) {
+        c.load(numbered_rows(last));
+        c.gotoxy(5, 5);
+        term.feed(presenter.frame(c, {kColumns, kRows}));
+        std::vector<testing::ShownCell> expected = testing::shown_cells(c);
+        if (!k.last_cell_drawn) expected.back() = testing::kBlank;
+        EXPECT_TRUE(region_shows(term, Region{{1, 1}, kColumns, kRows}, expected)) << last;
+        EXPECT_EQ(term.cursor(), (Position{5, 5}));
+      }
     }
   }
 }

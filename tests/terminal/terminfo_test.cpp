@@ -127,18 +127,20 @@ TEST(TerminalDatabase, ColoursByWhatTheTerminalTakesAndWhatIsWished) {
   }
 }
 
-// The moves along a row as the entry sends them: cuf by a count, hpa to a
-// column (its %i making the presenter's 1-based columns the numbers sent).
+// The relative moves as the entry sends them: cuf by a count, hpa to a
+// column (its %i making the presenter's 1-based columns the numbers sent),
+// cr, cud1, and cud by a count.
 TEST(TerminalDatabase, MovesAlongTheRowFromTheEntry) {
   struct Case {
     std::string term;
     std::string forward_7;  // empty: none
     std::string to_column_12;
+    std::string down_3;
   };
   const Case cases[] = {
-      {"xterm-256color", "\x1b[7C", "\x1b[12G"},
-      {"linux", "\x1b[7C", "\x1b[12G"},
-      {"vt100", "\x1b[7C", ""},
+      {"xterm-256color", "\x1b[7C", "\x1b[12G", "\x1b[3B"},
+      {"linux", "\x1b[7C", "\x1b[12G", "\x1b[3B"},
+      {"vt100", "\x1b[7C", "", "\x1b[3B"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.term);
@@ -151,6 +153,29 @@ TEST(TerminalDatabase, MovesAlongTheRowFromTheEntry) {
     if (moves.column.usable()) moves.column.append(column, 12);
     EXPECT_EQ(forward, k.forward_7);
     EXPECT_EQ(column, k.to_column_12);
+    std::string down;
+    if (moves.down.usable()) moves.down.append(down, 3);
+    EXPECT_EQ(down, k.down_3);
+    EXPECT_EQ(moves.row_start, "\r");
+    EXPECT_EQ(moves.down_one, "\n");
+  }
+}
+
+// The repeat of the character before, as the entry's rep sends it after the
+// character: xterm's count is the copies beyond the first; linux has none.
+TEST(TerminalDatabase, RepeatFromTheEntry) {
+  struct Case {
+    std::string term;
+    std::string five_more;  // empty: none
+  };
+  const Case cases[] = {{"xterm-256color", "\x1b[5b"}, {"linux", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    const TerminalEntry found = look_up_terminal(k.term);
+    ASSERT_TRUE(found.caps) << found.refusal;
+    std::string repeat;
+    if (found.caps->repeat.usable()) found.caps->repeat.append(repeat, 5);
+    EXPECT_EQ(repeat, k.five_more);
   }
 }
 
