@@ -16,10 +16,12 @@
 
 #include "catalogue/catalogue.h"
 #include "first_screen.h"
+#include "key_answers.h"
 #include "pty_program.h"
 #include "run_directory.h"
 #include "screen/kit.h"
 #include "stats.h"
+#include "terminal/palette.h"
 #include "typed_keys.h"
 #include "vterm_screen.h"
 
@@ -232,13 +234,15 @@ std::vector<std::int64_t> type_with_pauses(PtyProgram& program, const std::vecto
 }
 
 // The writes that answered the bytes of one read, from the shim's log: how
-// many bytes, and in µs after the first of them was read, when the first
-// write started and the last ended; when it ended on the monotonic clock.
+// many bytes were read and written, and in µs after the first of them was
+// read, when the first write started and the last ended; when it ended on
+// the monotonic clock.
 struct Span {
   std::size_t bytes = 0;
   double starts_us = 0;
   double ends_us = 0;
   std::int64_t ends_at_ns = 0;
+  std::size_t written = 0;
 };
 
 std::vector<Span> read_spans(const std::filesystem::path& log) {
@@ -248,15 +252,17 @@ std::vector<Span> read_spans(const std::filesystem::path& log) {
   long long starts = 0;
   long long ends = 0;
   long long ends_at = 0;
-  while (in >> bytes >> starts >> ends >> ends_at) {
+  std::size_t written = 0;
+  while (in >> bytes >> starts >> ends >> ends_at >> written) {
     // A further write of the same answer moves its end.
     if (bytes == 0 && !spans.empty()) {
       spans.back().ends_us = static_cast<double>(ends) / 1000.0;
       spans.back().ends_at_ns = ends_at;
+      spans.back().written += written;
       continue;
     }
-    spans.push_back(
-        {bytes, static_cast<double>(starts) / 1000.0, static_cast<double>(ends) / 1000.0, ends_at});
+    spans.push_back({bytes, static_cast<double>(starts) / 1000.0,
+                     static_cast<double>(ends) / 1000.0, ends_at, written});
   }
   return spans;
 }
@@ -267,6 +273,7 @@ struct KeyTime {
   double to_write_start = -1;  // negative: not timed on its own
   double to_write_end = -1;
   double round_trip = -1;
+  std::size_t written = 0;  // the bytes of its answer
 };
 
 struct KeyTimes {
@@ -289,7 +296,8 @@ KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<std::int64_t
     if (bytes != span.bytes) throw std::runtime_error("the shim's spans do not follow the keys");
     if (key - first == 1) {
       times.keys[first] = {span.starts_us, span.ends_us,
-                           static_cast<double>(span.ends_at_ns - typed_ns[first]) / 1000.0};
+                           static_cast<double>(span.ends_at_ns - typed_ns[first]) / 1000.0,
+                           span.written};
     } else {
       times.together += key - first;
     }
@@ -375,9 +383,12 @@ std::vector<TimedKey> menu_moves(std::size_t count, unsigned seed) {
   return keys;
 }
 
-struct PeerRun {
+// One program of the table, and how it is started on a part of the keys.
+struct Contender {
   std::string name;
+  std::function<KeyTimes(const std::vector<TimedKey>& part)> time;
   KeyTimes times;
+  std::size_t floor_of = 0;  // for TAVELIN: its floor's place in the table; 0: none
 };
 
 std::vector<double> timed(const KeyTimes& times, double KeyTime::*which) {
@@ -392,6 +403,30 @@ std::string ratio_text(double value, double peer) {
   return peer > 0 ? fixed(value / peer, 2) : "-";
 }
 
+// Keys timed in both runs whose answers were as long in each; the count of
+// keys timed in both.
+std::pair<std::size_t, std::size_t> same_lengths(const KeyTimes& a, const KeyTimes& b) {
+  std::size_t same = 0;
+  std::size_t both = 0;
+  for (std::size_t i = 0; i < a.keys.size() && i < b.keys.size(); ++i) {
+    if (a.keys[i].round_trip < 0 || b.keys[i].round_trip < 0) continue;
+    ++both;
+    if (a.keys[i].written == b.keys[i].written) ++same;
+  }
+  return {same, both};
+}
+
+std::vector<std::string_view> bytes_of(const std::vector<TimedKey>& keys) {
+  std::vector<std::string_view> bytes;
+  bytes.reserve(keys.size());
+  for (const TimedKey& key : keys) bytes.push_back(key.bytes);
+  return bytes;
+}
+
+// The environment of every program of the table: the colour mode is the
+// command line's alone, whatever the bench's own environment says.
+const std::vector<std::string> kColourNeutral = {"COLORTERM", kColoursVariable};
+
 }  // namespace
 
 Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesystem::path& shim,
@@ -399,13 +434,16 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
   constexpr unsigned kSeed = 2024;
   const std::vector<TimedKey> typed = menu_moves(keys, kSeed);
   Table table(
-      "Up/Down in the brand menu beside the ncurses peer (the real programs in a pseudo-terminal, "
-      "xterm-256color, 0.5 to 2 ms between keys)",
+      "Up/Down in the brand menu beside the ncurses peer and the floor (the real programs in a "
+      "pseudo-terminal, xterm-256color, 0.5 to 2 ms between keys)",
       {"program", "keys timed", "read→write start median µs", "p99", "read→write end median µs",
-       "p99", "typed→write end median µs", "p99", "ratios to the peer (end, p99 end, trip)"});
+       "p99", "typed→write end median µs", "p99", "ratios to the peer (end, p99 end, trip)",
+       "trip ratios to the floor (median, p99)"});
   if (!files.ncurses_peer) return table;
-  const std::filesystem::path pictures =
+  const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("tavelin-menu-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(scratch);
+  const std::filesystem::path pictures = scratch / "pictures";
   write_pictures(menu_pictures(), pictures);
   const auto await_peer = [&](PtyProgram& peer) {
     if (!peer.await_cells(first_screen(), kScreenLimit)) {
@@ -413,45 +451,87 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
     }
     peer.read_until_quiet(kQuiet, kScreenLimit);
   };
+  const auto tavelin = [&](std::vector<std::string> args) {
+    return [&, args](const std::vector<TimedKey>& part) {
+      return time_keys(files, files.program, args, kColourNeutral, shim, part, kSeed, await_menu);
+    };
+  };
+  // The floor answers each part as TAVELIN does from its first screen.
+  const auto floor = [&](bool pc_colours, std::vector<std::string> args) {
+    return [&, pc_colours, args](const std::vector<TimedKey>& part) {
+      const std::filesystem::path answers = scratch / "answers";
+      write_key_answers(key_answers(bytes_of(part), pc_colours), bytes_of(part), answers);
+      std::vector<std::string> command = {answers.string()};
+      command.insert(command.end(), args.begin(), args.end());
+      return time_keys(files, TAVELIN_KEY_FLOOR, command, kColourNeutral, shim, part, kSeed,
+                       await_menu);
+    };
+  };
   // In turns, so that a slower stretch of the machine falls on all of them.
-  std::vector<PeerRun> runs = {{"tavelin, 256 colours (default)", {}},
-                               {"tavelin, the terminal's 16 (--colours=terminal)", {}},
-                               {"ncurses peer (--menu-keys), 16 colours", {}}};
+  std::vector<Contender> runs = {
+      {"tavelin, 256 colours (default)", tavelin({}), {}, 2},
+      {"tavelin, the terminal's 16 (--colours=terminal)", tavelin({"--colours=terminal"}), {}, 3},
+      {"floor: TAVELIN's bytes in 256, blocking read, no output processing", floor(true, {}), {}},
+      {"floor: TAVELIN's bytes in 16, the same", floor(false, {}), {}},
+      {"floor in 256 waiting as TAVELIN: poll on the terminal and a pipe, its raw mode",
+       floor(true, {"--as-tavelin"}),
+       {}},
+      {"ncurses peer (--menu-keys), 16 colours",
+       [&](const std::vector<TimedKey>& part) {
+         return time_keys(files, *files.ncurses_peer, {pictures.string(), "--menu-keys"},
+                          kColourNeutral, shim, part, kSeed, await_peer);
+       },
+       {}},
+  };
   const std::size_t half = typed.size() / 2;
   for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, {half, typed.size()}}) {
     const std::vector<TimedKey> part(typed.begin() + static_cast<std::ptrdiff_t>(from),
                                      typed.begin() + static_cast<std::ptrdiff_t>(to));
-    const KeyTimes results[] = {
-        time_keys(files, files.program, {}, {}, shim, part, kSeed, await_menu),
-        time_keys(files, files.program, {"--colours=terminal"}, {}, shim, part, kSeed, await_menu),
-        time_keys(files, *files.ncurses_peer, {pictures.string(), "--menu-keys"}, {}, shim, part,
-                  kSeed, await_peer)};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      runs[i].times.keys.insert(runs[i].times.keys.end(), results[i].keys.begin(),
-                                results[i].keys.end());
-      runs[i].times.together += results[i].together;
+    for (Contender& run : runs) {
+      const KeyTimes result = run.time(part);
+      run.times.keys.insert(run.times.keys.end(), result.keys.begin(), result.keys.end());
+      run.times.together += result.together;
     }
   }
-  std::filesystem::remove(pictures);
+  std::filesystem::remove_all(scratch);
   const std::vector<double> peer_end = timed(runs.back().times, &KeyTime::to_write_end);
   const std::vector<double> peer_trip = timed(runs.back().times, &KeyTime::round_trip);
-  for (const PeerRun& run : runs) {
+  for (const Contender& run : runs) {
     const std::vector<double> start = timed(run.times, &KeyTime::to_write_start);
     const std::vector<double> end = timed(run.times, &KeyTime::to_write_end);
     const std::vector<double> trip = timed(run.times, &KeyTime::round_trip);
+    std::string to_floor = "-";
+    if (run.floor_of != 0) {
+      const std::vector<double> floor_trip = timed(runs[run.floor_of].times, &KeyTime::round_trip);
+      to_floor = ratio_text(median(trip), median(floor_trip)) + ", " +
+                 ratio_text(percentile(trip, 99), percentile(floor_trip, 99));
+    }
     table.add({run.name, std::to_string(start.size()), fixed(median(start), 1),
                fixed(percentile(start, 99), 1), fixed(median(end), 1),
                fixed(percentile(end, 99), 1), fixed(median(trip), 1),
                fixed(percentile(trip, 99), 1),
                ratio_text(median(end), median(peer_end)) + ", " +
                    ratio_text(percentile(end, 99), percentile(peer_end, 99)) + ", " +
-                   ratio_text(median(trip), median(peer_trip))});
+                   ratio_text(median(trip), median(peer_trip)),
+               to_floor});
   }
   table.note(
       "the peer goes through TAVELIN's own menu pictures (each entry highlighted in turn) and "
       "draws the rows that change, one refresh; it reads a key's bytes one by one and writes its "
       "reply in pieces, so the span runs from the first read to the end of the last write before "
       "the next read; typed→write end: from the bench's write of the key to that end");
+  table.note(
+      "the floor (bench/key_floor.cpp) does no screen work: for each key it writes, in one "
+      "write, the bytes TAVELIN's screens and presenter send for it (worked out in-process "
+      "beforehand with the same entry and colours, read from a file before the first key)");
+  for (const std::size_t tavelin_run : {std::size_t{0}, std::size_t{1}}) {
+    const Contender& run = runs[tavelin_run];
+    const auto [same, both] = same_lengths(run.times, runs[run.floor_of].times);
+    table.note(run.name + " and its floor wrote answers of the same length for " +
+               std::to_string(same) + " of the " + std::to_string(both) +
+               " keys timed in both (a clock tick between keys changes TAVELIN's next colour "
+               "change)");
+  }
   table.note(
       "each program typed the same keys, in two halves in turns; goals: the work per key "
       "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
