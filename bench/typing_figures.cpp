@@ -423,6 +423,10 @@ std::vector<std::string_view> bytes_of(const std::vector<TimedKey>& keys) {
   return bytes;
 }
 
+// The parts the keys are typed in, each program's part in turn: with six
+// programs a slower stretch of the machine would otherwise fall on a few.
+constexpr std::size_t kTurns = 8;
+
 // The environment of every program of the table: the colour mode is the
 // command line's alone, whatever the bench's own environment says.
 const std::vector<std::string> kColourNeutral = {"COLORTERM", kColoursVariable};
@@ -483,10 +487,10 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
        },
        {}},
   };
-  const std::size_t half = typed.size() / 2;
-  for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, {half, typed.size()}}) {
-    const std::vector<TimedKey> part(typed.begin() + static_cast<std::ptrdiff_t>(from),
-                                     typed.begin() + static_cast<std::ptrdiff_t>(to));
+  for (std::size_t turn = 0; turn < kTurns; ++turn) {
+    const auto from = static_cast<std::ptrdiff_t>(typed.size() * turn / kTurns);
+    const auto to = static_cast<std::ptrdiff_t>(typed.size() * (turn + 1) / kTurns);
+    const std::vector<TimedKey> part(typed.begin() + from, typed.begin() + to);
     for (Contender& run : runs) {
       const KeyTimes result = run.time(part);
       run.times.keys.insert(run.times.keys.end(), result.keys.begin(), result.keys.end());
@@ -532,10 +536,10 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
                " keys timed in both (a clock tick between keys changes TAVELIN's next colour "
                "change)");
   }
-  table.note(
-      "each program typed the same keys, in two halves in turns; goals: the work per key "
-      "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
-      "0.6");
+  table.note("each program typed the same keys, in " + std::to_string(kTurns) +
+             " parts in turns, each part from a fresh start; goals: the work per key "
+             "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
+             "0.6");
   return table;
 }
 
