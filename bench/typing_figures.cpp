@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -213,26 +215,6 @@ class ColdKeys {
   int row_ = 1;
 };
 
-// Types each key after a pause of 0.5 to 2 ms, reading what is drawn; when
-// each key was typed, on the monotonic clock in nanoseconds.
-std::vector<std::int64_t> type_with_pauses(PtyProgram& program, const std::vector<TimedKey>& keys,
-                                           unsigned seed) {
-  std::minstd_rand random(seed);
-  std::uniform_int_distribution<int> pause_us(500, 2000);
-  std::vector<std::int64_t> typed_ns;
-  for (const TimedKey& key : keys) {
-    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
-    program.read_until_quiet(0ms, 1s);
-    typed_ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           PtyProgram::Clock::now().time_since_epoch())
-                           .count());
-    program.type(key.bytes);
-    if (key.kind == kLeaveBrowser) await(program, {kMenuClock}, "the brand menu again");
-  }
-  program.read_until_quiet(kQuiet, kScreenLimit);
-  return typed_ns;
-}
-
 // The writes that answered the bytes of one read, from the shim's log: how
 // many bytes were read and written, and in µs after the first of them was
 // read, when the first write started and the last ended; when it ended on
@@ -309,28 +291,83 @@ KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<std::int64_t
   return times;
 }
 
-// The keys typed into `program`, as `shim` times them there.
-KeyTimes time_keys(const ProgramFiles& files, const std::filesystem::path& program,
-                   std::vector<std::string> args, std::vector<std::string> environment,
-                   const std::filesystem::path& shim, const std::vector<TimedKey>& keys,
-                   unsigned seed, const std::function<void(PtyProgram&)>& await_first_screen) {
-  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-  const std::filesystem::path log = directory.path() / "tty-times.log";
-  environment.insert(environment.end(),
-                     {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log.string(),
-                      "TAVELIN_TIMED_PROGRAM=" + program.filename().string()});
-  PtyProgram running(program, directory.path(), environment, std::move(args));
-  await_first_screen(running);
-  // The first picture answered no key; the spans from here on are the keys'.
-  const std::size_t before = read_spans(log).size();
-  const std::vector<std::int64_t> typed_ns = type_with_pauses(running, keys, seed);
-  std::vector<Span> spans = read_spans(log);
-  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
-  try {
-    return match(keys, typed_ns, spans);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(program.filename().string() + ": " + e.what());
+// A program started under `shim` on its first screen, typed keys one at a
+// time: each after what came before it has been read.
+class TimedProgram {
+ public:
+  TimedProgram(const ProgramFiles& files, const std::filesystem::path& program,
+               std::vector<std::string> args, std::vector<std::string> environment,
+               const std::filesystem::path& shim,
+               const std::function<void(PtyProgram&)>& await_first_screen)
+      : directory_(files.companions, RunDirectory::Viewer::instant),
+        log_(directory_.path() / "tty-times.log"),
+        name_(program.filename().string()),
+        running_(program, directory_.path(), with_shim(std::move(environment), shim),
+                 std::move(args)) {
+    await_first_screen(running_);
+    // The first picture answered no key; the spans from here on are the keys'.
+    before_ = read_spans(log_).size();
   }
+
+  void type(const TimedKey& key) {
+    running_.read_until_quiet(0ms, 1s);
+    typed_ns_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            PtyProgram::Clock::now().time_since_epoch())
+                            .count());
+    running_.type(key.bytes);
+    if (key.kind == kLeaveBrowser) await(running_, {kMenuClock}, "the brand menu again");
+  }
+
+  // The times of `keys`, the keys typed so far, once their answers are in.
+  KeyTimes times(const std::vector<TimedKey>& keys) {
+    running_.read_until_quiet(kQuiet, kScreenLimit);
+    std::vector<Span> spans = read_spans(log_);
+    spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before_));
+    try {
+      return match(keys, typed_ns_, spans);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(name_ + ": " + e.what());
+    }
+  }
+
+ private:
+  std::vector<std::string> with_shim(std::vector<std::string> environment,
+                                     const std::filesystem::path& shim) const {
+    environment.insert(environment.end(),
+                       {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log_.string(),
+                        "TAVELIN_TIMED_PROGRAM=" + name_});
+    return environment;
+  }
+
+  RunDirectory directory_;
+  std::filesystem::path log_;
+  std::string name_;
+  PtyProgram running_;
+  std::size_t before_ = 0;
+  std::vector<std::int64_t> typed_ns_;  // on the monotonic clock, in nanoseconds
+};
+
+// Types the keys into every program in turn, `block` keys at a time, each
+// key after a pause of 0.5 to 2 ms: a slower or faster stretch of the
+// machine falls on all of them alike, while each program answers a block's
+// keys as it would answer them alone. The times of each.
+std::vector<KeyTimes> time_keys_in_turns(std::vector<std::unique_ptr<TimedProgram>>& programs,
+                                         const std::vector<TimedKey>& keys, unsigned seed,
+                                         std::size_t block) {
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> pause_us(500, 2000);
+  for (std::size_t first = 0; first < keys.size(); first += block) {
+    const std::size_t end = std::min(keys.size(), first + block);
+    for (const auto& program : programs) {
+      for (std::size_t key = first; key < end; ++key) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+        program->type(keys[key]);
+      }
+    }
+  }
+  std::vector<KeyTimes> times;
+  for (const auto& program : programs) times.push_back(program->times(keys));
+  return times;
 }
 
 std::vector<std::string> span_row(const std::string& what, const std::vector<double>& us) {
@@ -344,7 +381,10 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
                         std::size_t keys) {
   constexpr unsigned kSeed = 1998;
   const std::vector<TimedKey> typed = ColdKeys(kSeed).make(keys);
-  const KeyTimes times = time_keys(files, files.program, {}, {}, shim, typed, kSeed, await_menu);
+  std::vector<std::unique_ptr<TimedProgram>> program;
+  program.push_back(std::make_unique<TimedProgram>(files, files.program, std::vector<std::string>{},
+                                                   std::vector<std::string>{}, shim, await_menu));
+  const KeyTimes times = time_keys_in_turns(program, typed, kSeed, typed.size()).front();
 
   std::array<std::vector<double>, kColdKinds> by_kind;
   std::vector<double> moves;
@@ -386,7 +426,7 @@ std::vector<TimedKey> menu_moves(std::size_t count, unsigned seed) {
 // One program of the table, and how it is started on a part of the keys.
 struct Contender {
   std::string name;
-  std::function<KeyTimes(const std::vector<TimedKey>& part)> time;
+  std::function<std::unique_ptr<TimedProgram>()> start;
   KeyTimes times;
   std::size_t floor_of = 0;  // for TAVELIN: its floor's place in the table; 0: none
 };
@@ -423,9 +463,9 @@ std::vector<std::string_view> bytes_of(const std::vector<TimedKey>& keys) {
   return bytes;
 }
 
-// The parts the keys are typed in, each program's part in turn: with six
-// programs a slower stretch of the machine would otherwise fall on a few.
-constexpr std::size_t kTurns = 8;
+// The keys each program of the table is typed in a row before the next
+// program's turn: 16 turns each in the 4,000 keys.
+constexpr std::size_t kBlock = 250;
 
 // The environment of every program of the table: the colour mode is the
 // command line's alone, whatever the bench's own environment says.
@@ -455,48 +495,42 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
     }
     peer.read_until_quiet(kQuiet, kScreenLimit);
   };
-  const auto tavelin = [&](std::vector<std::string> args) {
-    return [&, args](const std::vector<TimedKey>& part) {
-      return time_keys(files, files.program, args, kColourNeutral, shim, part, kSeed, await_menu);
+  const auto starts = [&](const std::filesystem::path& program, std::vector<std::string> args,
+                          const std::function<void(PtyProgram&)>& await_first_screen) {
+    return [&, program, args, await_first_screen] {
+      return std::make_unique<TimedProgram>(files, program, args, kColourNeutral, shim,
+                                            await_first_screen);
     };
   };
-  // The floor answers each part as TAVELIN does from its first screen.
-  const auto floor = [&](bool pc_colours, std::vector<std::string> args) {
-    return [&, pc_colours, args](const std::vector<TimedKey>& part) {
-      const std::filesystem::path answers = scratch / "answers";
-      write_key_answers(key_answers(bytes_of(part), pc_colours), bytes_of(part), answers);
-      std::vector<std::string> command = {answers.string()};
-      command.insert(command.end(), args.begin(), args.end());
-      return time_keys(files, TAVELIN_KEY_FLOOR, command, kColourNeutral, shim, part, kSeed,
-                       await_menu);
-    };
+  // The floor answers as TAVELIN does from its first screen.
+  const auto floor = [&](bool pc_colours, std::string args) {
+    const std::filesystem::path answers =
+        scratch / ("answers-" + std::to_string(pc_colours) + args);
+    write_key_answers(key_answers(bytes_of(typed), pc_colours), bytes_of(typed), answers);
+    std::vector<std::string> command = {answers.string()};
+    if (!args.empty()) command.push_back(args);
+    return starts(TAVELIN_KEY_FLOOR, command, await_menu);
   };
-  // In turns, so that a slower stretch of the machine falls on all of them.
   std::vector<Contender> runs = {
-      {"tavelin, 256 colours (default)", tavelin({}), {}, 2},
-      {"tavelin, the terminal's 16 (--colours=terminal)", tavelin({"--colours=terminal"}), {}, 3},
-      {"floor: TAVELIN's bytes in 256, blocking read, no output processing", floor(true, {}), {}},
-      {"floor: TAVELIN's bytes in 16, the same", floor(false, {}), {}},
+      {"tavelin, 256 colours (default)", starts(files.program, {}, await_menu), {}, 2},
+      {"tavelin, the terminal's 16 (--colours=terminal)",
+       starts(files.program, {"--colours=terminal"}, await_menu),
+       {},
+       3},
+      {"floor: TAVELIN's bytes in 256, blocking read, no output processing", floor(true, ""), {}},
+      {"floor: TAVELIN's bytes in 16, the same", floor(false, ""), {}},
       {"floor in 256 waiting as TAVELIN: poll on the terminal and a pipe, its raw mode",
-       floor(true, {"--as-tavelin"}),
+       floor(true, "--as-tavelin"),
        {}},
       {"ncurses peer (--menu-keys), 16 colours",
-       [&](const std::vector<TimedKey>& part) {
-         return time_keys(files, *files.ncurses_peer, {pictures.string(), "--menu-keys"},
-                          kColourNeutral, shim, part, kSeed, await_peer);
-       },
+       starts(*files.ncurses_peer, {pictures.string(), "--menu-keys"}, await_peer),
        {}},
   };
-  for (std::size_t turn = 0; turn < kTurns; ++turn) {
-    const auto from = static_cast<std::ptrdiff_t>(typed.size() * turn / kTurns);
-    const auto to = static_cast<std::ptrdiff_t>(typed.size() * (turn + 1) / kTurns);
-    const std::vector<TimedKey> part(typed.begin() + from, typed.begin() + to);
-    for (Contender& run : runs) {
-      const KeyTimes result = run.time(part);
-      run.times.keys.insert(run.times.keys.end(), result.keys.begin(), result.keys.end());
-      run.times.together += result.together;
-    }
-  }
+  std::vector<std::unique_ptr<TimedProgram>> programs;
+  for (const Contender& run : runs) programs.push_back(run.start());
+  const std::vector<KeyTimes> times = time_keys_in_turns(programs, typed, kSeed, kBlock);
+  programs.clear();
+  for (std::size_t i = 0; i < runs.size(); ++i) runs[i].times = times[i];
   std::filesystem::remove_all(scratch);
   const std::vector<double> peer_end = timed(runs.back().times, &KeyTime::to_write_end);
   const std::vector<double> peer_trip = timed(runs.back().times, &KeyTime::round_trip);
@@ -536,8 +570,8 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
                " keys timed in both (a clock tick between keys changes TAVELIN's next colour "
                "change)");
   }
-  table.note("each program typed the same keys, in " + std::to_string(kTurns) +
-             " parts in turns, each part from a fresh start; goals: the work per key "
+  table.note("each program typed the same keys, " + std::to_string(kBlock) +
+             " at a time in turns, all running throughout; goals: the work per key "
              "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
              "0.6");
   return table;
