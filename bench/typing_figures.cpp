@@ -366,6 +366,7 @@ std::vector<KeyTimes> time_keys_in_turns(std::vector<std::unique_ptr<TimedProgra
     }
   }
   std::vector<KeyTimes> times;
+  times.reserve(programs.size());
   for (const auto& program : programs) times.push_back(program->times(keys));
   return times;
 }
@@ -495,7 +496,8 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
     }
     peer.read_until_quiet(kQuiet, kScreenLimit);
   };
-  const auto starts = [&](const std::filesystem::path& program, std::vector<std::string> args,
+  const auto starts = [&](const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
                           const std::function<void(PtyProgram&)>& await_first_screen) {
     return [&, program, args, await_first_screen] {
       return std::make_unique<TimedProgram>(files, program, args, kColourNeutral, shim,
@@ -503,7 +505,7 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
     };
   };
   // The floor answers as TAVELIN does from its first screen.
-  const auto floor = [&](bool pc_colours, std::string args) {
+  const auto floor = [&](bool pc_colours, const std::string& args) {
     const std::filesystem::path answers =
         scratch / ("answers-" + std::to_string(pc_colours) + args);
     write_key_answers(key_answers(bytes_of(typed), pc_colours), bytes_of(typed), answers);
@@ -527,6 +529,7 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
        {}},
   };
   std::vector<std::unique_ptr<TimedProgram>> programs;
+  programs.reserve(runs.size());
   for (const Contender& run : runs) programs.push_back(run.start());
   const std::vector<KeyTimes> times = time_keys_in_turns(programs, typed, kSeed, kBlock);
   programs.clear();
