@@ -20,7 +20,8 @@ BenchDevices::BenchDevices(const Console& console, ActionSource& source, ActionO
       source_(source),
       observer_(observer),
       presenter_(std::move(caps)),
-      started_(Clock::now()) {}
+      started_(Clock::now()),
+      keep_written_(observer.wants_written()) {}
 
 int BenchDevices::read_key() {
   flush();
@@ -65,7 +66,13 @@ std::chrono::milliseconds BenchDevices::until_next_second() {
 // As the terminal layer flushes: a frame at every wait, whether or not
 // anything was drawn since the last one.
 void BenchDevices::flush() {
-  bytes_ += presenter_.frame(console_, kTerminalSize).size();
+  if (keep_written_) {
+    // Not timed: the figures that keep the bytes are of the bytes alone.
+    written_ += presenter_.frame(console_, kTerminalSize);
+    bytes_ = written_.size();
+  } else {
+    bytes_ += presenter_.frame(console_, kTerminalSize).size();
+  }
   last_flush_end_ = Clock::now();
 }
 
@@ -93,10 +100,11 @@ void BenchDevices::next_action(std::optional<std::chrono::milliseconds> clock_wa
 void BenchDevices::finish_action() {
   observer_.finished(ActionResult{current_, bytes_, last_flush_end_ - started_,
                                   shown_known_ ? &shown_ : nullptr, console_.cells(),
-                                  console_.wherex(), console_.wherey()});
+                                  console_.wherex(), console_.wherey(), written_});
   shown_ = console_.cells();
   shown_known_ = true;
   bytes_ = 0;
+  written_.clear();
 }
 
 // The bytes arrive at once; a lone Escape is told by the silence after it,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/console.h"
@@ -45,12 +46,16 @@ struct ActionResult {
   const Cells& after;   // what it shows now
   int cursor_column;    // where the console's cursor, and so the terminal's, stands now
   int cursor_row;
+  std::string_view written;  // the bytes themselves, for an observer that keeps them
 };
 
 class ActionObserver {
  public:
   virtual ~ActionObserver() = default;
   virtual void finished(const ActionResult& result) = 0;
+  // Whether `finished` is told the bytes written, not only their count;
+  // asked once, before the first action.
+  virtual bool wants_written() const { return false; }
 };
 
 // Thrown out of the screens when the source has no more actions.
@@ -99,6 +104,8 @@ class BenchDevices final : public Devices {
   Clock::time_point started_;
   Clock::time_point last_flush_end_;
   std::size_t bytes_ = 0;
+  bool keep_written_ = false;
+  std::string written_;  // during the action, when kept
   Cells shown_{};
   bool shown_known_ = false;
   // The wall clock, in milliseconds since midnight; it moves only when an

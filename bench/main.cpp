@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   all &= print_figure(out, options, "cold path per key",
                       [&] { return cold_path_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys); });
   all &= print_figure(out, options, "menu keys beside the peer", [&] {
-    return menu_keys_beside_peer_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys / 2);
+    return menu_keys_beside_peer_figures(files, TAVELIN_TTY_SHIM, counts.cold_keys);
   });
   all &= print_figure(out, options, "a burst of keys", [&] { return burst_figures(files); });
 

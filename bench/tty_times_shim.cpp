@@ -3,12 +3,12 @@
 // moment a read() from a terminal returns bytes, and the start and end of
 // each write() to a terminal until it waits to read one again (poll, ppoll
 // or select). Each write is
-// appended as a line "bytes start end end-at" to the file that
+// appended as a line "bytes start end end-at written" to the file that
 // TAVELIN_TTY_TIMES names: the bytes read since the last write (0 for a
 // further write answering the same bytes, as a program that writes its
 // reply in pieces does), when the write started and ended in nanoseconds
-// after the first of those bytes was read, and when it ended on the
-// monotonic clock. Only the process whose short name is
+// after the first of those bytes was read, when it ended on the monotonic
+// clock, and the bytes it wrote. Only the process whose short name is
 // TAVELIN_TIMED_PROGRAM is timed, so the shell and the companion viewer it
 // starts, which inherit the preload, record nothing.
 #include <dlfcn.h>
@@ -79,12 +79,12 @@ bool is_terminal(int fd) {
   return known == 1;
 }
 
-void record(std::size_t bytes, std::int64_t starts_ns, std::int64_t ends_ns) {
-  char line[96];
-  const int length = std::snprintf(line, sizeof line, "%zu %lld %lld %lld\n", bytes,
+void record(std::size_t bytes, std::int64_t starts_ns, std::int64_t ends_ns, ssize_t written) {
+  char line[128];
+  const int length = std::snprintf(line, sizeof line, "%zu %lld %lld %lld %zd\n", bytes,
                                    static_cast<long long>(starts_ns - shim.read_returned_ns),
                                    static_cast<long long>(ends_ns - shim.read_returned_ns),
-                                   static_cast<long long>(ends_ns));
+                                   static_cast<long long>(ends_ns), written < 0 ? 0 : written);
   if (length <= 0) return;
   const int saved = errno;
   // The raw system call: the shim's own write must not be taken for the
@@ -139,7 +139,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     if (is_terminal(fd)) {
       const std::size_t bytes = std::exchange(shim.bytes_read, 0);
       const ssize_t written = shim.real_write(fd, buffer, count);
-      record(bytes, starts_ns, now_ns());
+      record(bytes, starts_ns, now_ns(), written);
       shim.answering = true;
       return written;
     }

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,10 +18,12 @@
 
 #include "catalogue/catalogue.h"
 #include "first_screen.h"
+#include "key_answers.h"
 #include "pty_program.h"
 #include "run_directory.h"
 #include "screen/kit.h"
 #include "stats.h"
+#include "terminal/palette.h"
 #include "typed_keys.h"
 #include "vterm_screen.h"
 
@@ -211,34 +215,16 @@ class ColdKeys {
   int row_ = 1;
 };
 
-// Types each key after a pause of 0.5 to 2 ms, reading what is drawn; when
-// each key was typed, on the monotonic clock in nanoseconds.
-std::vector<std::int64_t> type_with_pauses(PtyProgram& program, const std::vector<TimedKey>& keys,
-                                           unsigned seed) {
-  std::minstd_rand random(seed);
-  std::uniform_int_distribution<int> pause_us(500, 2000);
-  std::vector<std::int64_t> typed_ns;
-  for (const TimedKey& key : keys) {
-    std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
-    program.read_until_quiet(0ms, 1s);
-    typed_ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           PtyProgram::Clock::now().time_since_epoch())
-                           .count());
-    program.type(key.bytes);
-    if (key.kind == kLeaveBrowser) await(program, {kMenuClock}, "the brand menu again");
-  }
-  program.read_until_quiet(kQuiet, kScreenLimit);
-  return typed_ns;
-}
-
 // The writes that answered the bytes of one read, from the shim's log: how
-// many bytes, and in µs after the first of them was read, when the first
-// write started and the last ended; when it ended on the monotonic clock.
+// many bytes were read and written, and in µs after the first of them was
+// read, when the first write started and the last ended; when it ended on
+// the monotonic clock.
 struct Span {
   std::size_t bytes = 0;
   double starts_us = 0;
   double ends_us = 0;
   std::int64_t ends_at_ns = 0;
+  std::size_t written = 0;
 };
 
 std::vector<Span> read_spans(const std::filesystem::path& log) {
@@ -248,15 +234,17 @@ std::vector<Span> read_spans(const std::filesystem::path& log) {
   long long starts = 0;
   long long ends = 0;
   long long ends_at = 0;
-  while (in >> bytes >> starts >> ends >> ends_at) {
+  std::size_t written = 0;
+  while (in >> bytes >> starts >> ends >> ends_at >> written) {
     // A further write of the same answer moves its end.
     if (bytes == 0 && !spans.empty()) {
       spans.back().ends_us = static_cast<double>(ends) / 1000.0;
       spans.back().ends_at_ns = ends_at;
+      spans.back().written += written;
       continue;
     }
-    spans.push_back(
-        {bytes, static_cast<double>(starts) / 1000.0, static_cast<double>(ends) / 1000.0, ends_at});
+    spans.push_back({bytes, static_cast<double>(starts) / 1000.0,
+                     static_cast<double>(ends) / 1000.0, ends_at, written});
   }
   return spans;
 }
@@ -267,6 +255,7 @@ struct KeyTime {
   double to_write_start = -1;  // negative: not timed on its own
   double to_write_end = -1;
   double round_trip = -1;
+  std::size_t written = 0;  // the bytes of its answer
 };
 
 struct KeyTimes {
@@ -289,7 +278,8 @@ KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<std::int64_t
     if (bytes != span.bytes) throw std::runtime_error("the shim's spans do not follow the keys");
     if (key - first == 1) {
       times.keys[first] = {span.starts_us, span.ends_us,
-                           static_cast<double>(span.ends_at_ns - typed_ns[first]) / 1000.0};
+                           static_cast<double>(span.ends_at_ns - typed_ns[first]) / 1000.0,
+                           span.written};
     } else {
       times.together += key - first;
     }
@@ -301,28 +291,84 @@ KeyTimes match(const std::vector<TimedKey>& keys, const std::vector<std::int64_t
   return times;
 }
 
-// The keys typed into `program`, as `shim` times them there.
-KeyTimes time_keys(const ProgramFiles& files, const std::filesystem::path& program,
-                   std::vector<std::string> args, std::vector<std::string> environment,
-                   const std::filesystem::path& shim, const std::vector<TimedKey>& keys,
-                   unsigned seed, const std::function<void(PtyProgram&)>& await_first_screen) {
-  RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
-  const std::filesystem::path log = directory.path() / "tty-times.log";
-  environment.insert(environment.end(),
-                     {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log.string(),
-                      "TAVELIN_TIMED_PROGRAM=" + program.filename().string()});
-  PtyProgram running(program, directory.path(), environment, std::move(args));
-  await_first_screen(running);
-  // The first picture answered no key; the spans from here on are the keys'.
-  const std::size_t before = read_spans(log).size();
-  const std::vector<std::int64_t> typed_ns = type_with_pauses(running, keys, seed);
-  std::vector<Span> spans = read_spans(log);
-  spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
-  try {
-    return match(keys, typed_ns, spans);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(program.filename().string() + ": " + e.what());
+// A program started under `shim` on its first screen, typed keys one at a
+// time: each after what came before it has been read.
+class TimedProgram {
+ public:
+  TimedProgram(const ProgramFiles& files, const std::filesystem::path& program,
+               std::vector<std::string> args, std::vector<std::string> environment,
+               const std::filesystem::path& shim,
+               const std::function<void(PtyProgram&)>& await_first_screen)
+      : directory_(files.companions, RunDirectory::Viewer::instant),
+        log_(directory_.path() / "tty-times.log"),
+        name_(program.filename().string()),
+        running_(program, directory_.path(), with_shim(std::move(environment), shim),
+                 std::move(args)) {
+    await_first_screen(running_);
+    // The first picture answered no key; the spans from here on are the keys'.
+    before_ = read_spans(log_).size();
   }
+
+  void type(const TimedKey& key) {
+    running_.read_until_quiet(0ms, 1s);
+    typed_ns_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            PtyProgram::Clock::now().time_since_epoch())
+                            .count());
+    running_.type(key.bytes);
+    if (key.kind == kLeaveBrowser) await(running_, {kMenuClock}, "the brand menu again");
+  }
+
+  // The times of `keys`, the keys typed so far, once their answers are in.
+  KeyTimes times(const std::vector<TimedKey>& keys) {
+    running_.read_until_quiet(kQuiet, kScreenLimit);
+    std::vector<Span> spans = read_spans(log_);
+    spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before_));
+    try {
+      return match(keys, typed_ns_, spans);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(name_ + ": " + e.what());
+    }
+  }
+
+ private:
+  std::vector<std::string> with_shim(std::vector<std::string> environment,
+                                     const std::filesystem::path& shim) const {
+    environment.insert(environment.end(),
+                       {"LD_PRELOAD=" + shim.string(), "TAVELIN_TTY_TIMES=" + log_.string(),
+                        "TAVELIN_TIMED_PROGRAM=" + name_});
+    return environment;
+  }
+
+  RunDirectory directory_;
+  std::filesystem::path log_;
+  std::string name_;
+  PtyProgram running_;
+  std::size_t before_ = 0;
+  std::vector<std::int64_t> typed_ns_;  // on the monotonic clock, in nanoseconds
+};
+
+// Types the keys into every program in turn, `block` keys at a time, each
+// key after a pause of 0.5 to 2 ms: a slower or faster stretch of the
+// machine falls on all of them alike, while each program answers a block's
+// keys as it would answer them alone. The times of each.
+std::vector<KeyTimes> time_keys_in_turns(std::vector<std::unique_ptr<TimedProgram>>& programs,
+                                         const std::vector<TimedKey>& keys, unsigned seed,
+                                         std::size_t block) {
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> pause_us(500, 2000);
+  for (std::size_t first = 0; first < keys.size(); first += block) {
+    const std::size_t end = std::min(keys.size(), first + block);
+    for (const auto& program : programs) {
+      for (std::size_t key = first; key < end; ++key) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+        program->type(keys[key]);
+      }
+    }
+  }
+  std::vector<KeyTimes> times;
+  times.reserve(programs.size());
+  for (const auto& program : programs) times.push_back(program->times(keys));
+  return times;
 }
 
 std::vector<std::string> span_row(const std::string& what, const std::vector<double>& us) {
@@ -336,7 +382,10 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
                         std::size_t keys) {
   constexpr unsigned kSeed = 1998;
   const std::vector<TimedKey> typed = ColdKeys(kSeed).make(keys);
-  const KeyTimes times = time_keys(files, files.program, {}, {}, shim, typed, kSeed, await_menu);
+  std::vector<std::unique_ptr<TimedProgram>> program;
+  program.push_back(std::make_unique<TimedProgram>(files, files.program, std::vector<std::string>{},
+                                                   std::vector<std::string>{}, shim, await_menu));
+  const KeyTimes times = time_keys_in_turns(program, typed, kSeed, typed.size()).front();
 
   std::array<std::vector<double>, kColdKinds> by_kind;
   std::vector<double> moves;
@@ -375,9 +424,12 @@ std::vector<TimedKey> menu_moves(std::size_t count, unsigned seed) {
   return keys;
 }
 
-struct PeerRun {
+// One program of the table, and how it is started on a part of the keys.
+struct Contender {
   std::string name;
+  std::function<std::unique_ptr<TimedProgram>()> start;
   KeyTimes times;
+  std::size_t floor_of = 0;  // for TAVELIN: its floor's place in the table; 0: none
 };
 
 std::vector<double> timed(const KeyTimes& times, double KeyTime::*which) {
@@ -392,6 +444,34 @@ std::string ratio_text(double value, double peer) {
   return peer > 0 ? fixed(value / peer, 2) : "-";
 }
 
+// Keys timed in both runs whose answers were as long in each; the count of
+// keys timed in both.
+std::pair<std::size_t, std::size_t> same_lengths(const KeyTimes& a, const KeyTimes& b) {
+  std::size_t same = 0;
+  std::size_t both = 0;
+  for (std::size_t i = 0; i < a.keys.size() && i < b.keys.size(); ++i) {
+    if (a.keys[i].round_trip < 0 || b.keys[i].round_trip < 0) continue;
+    ++both;
+    if (a.keys[i].written == b.keys[i].written) ++same;
+  }
+  return {same, both};
+}
+
+std::vector<std::string_view> bytes_of(const std::vector<TimedKey>& keys) {
+  std::vector<std::string_view> bytes;
+  bytes.reserve(keys.size());
+  for (const TimedKey& key : keys) bytes.push_back(key.bytes);
+  return bytes;
+}
+
+// The keys each program of the table is typed in a row before the next
+// program's turn: 16 turns each in the 4,000 keys.
+constexpr std::size_t kBlock = 250;
+
+// The environment of every program of the table: the colour mode is the
+// command line's alone, whatever the bench's own environment says.
+const std::vector<std::string> kColourNeutral = {"COLORTERM", kColoursVariable};
+
 }  // namespace
 
 Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesystem::path& shim,
@@ -399,13 +479,16 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
   constexpr unsigned kSeed = 2024;
   const std::vector<TimedKey> typed = menu_moves(keys, kSeed);
   Table table(
-      "Up/Down in the brand menu beside the ncurses peer (the real programs in a pseudo-terminal, "
-      "xterm-256color, 0.5 to 2 ms between keys)",
+      "Up/Down in the brand menu beside the ncurses peer and the floor (the real programs in a "
+      "pseudo-terminal, xterm-256color, 0.5 to 2 ms between keys)",
       {"program", "keys timed", "read→write start median µs", "p99", "read→write end median µs",
-       "p99", "typed→write end median µs", "p99", "ratios to the peer (end, p99 end, trip)"});
+       "p99", "typed→write end median µs", "p99", "ratios to the peer (end, p99 end, trip)",
+       "trip ratios to the floor (median, p99)"});
   if (!files.ncurses_peer) return table;
-  const std::filesystem::path pictures =
+  const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("tavelin-menu-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(scratch);
+  const std::filesystem::path pictures = scratch / "pictures";
   write_pictures(menu_pictures(), pictures);
   const auto await_peer = [&](PtyProgram& peer) {
     if (!peer.await_cells(first_screen(), kScreenLimit)) {
@@ -413,39 +496,65 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
     }
     peer.read_until_quiet(kQuiet, kScreenLimit);
   };
-  // In turns, so that a slower stretch of the machine falls on all of them.
-  std::vector<PeerRun> runs = {{"tavelin, 256 colours (default)", {}},
-                               {"tavelin, the terminal's 16 (--colours=terminal)", {}},
-                               {"ncurses peer (--menu-keys), 16 colours", {}}};
-  const std::size_t half = typed.size() / 2;
-  for (const auto& [from, to] : {std::pair{std::size_t{0}, half}, {half, typed.size()}}) {
-    const std::vector<TimedKey> part(typed.begin() + static_cast<std::ptrdiff_t>(from),
-                                     typed.begin() + static_cast<std::ptrdiff_t>(to));
-    const KeyTimes results[] = {
-        time_keys(files, files.program, {}, {}, shim, part, kSeed, await_menu),
-        time_keys(files, files.program, {"--colours=terminal"}, {}, shim, part, kSeed, await_menu),
-        time_keys(files, *files.ncurses_peer, {pictures.string(), "--menu-keys"}, {}, shim, part,
-                  kSeed, await_peer)};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      runs[i].times.keys.insert(runs[i].times.keys.end(), results[i].keys.begin(),
-                                results[i].keys.end());
-      runs[i].times.together += results[i].together;
-    }
-  }
-  std::filesystem::remove(pictures);
+  const auto starts = [&](const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::function<void(PtyProgram&)>& await_first_screen) {
+    return [&, program, args, await_first_screen] {
+      return std::make_unique<TimedProgram>(files, program, args, kColourNeutral, shim,
+                                            await_first_screen);
+    };
+  };
+  // The floor answers as TAVELIN does from its first screen.
+  const auto floor = [&](bool pc_colours, const std::string& args) {
+    const std::filesystem::path answers =
+        scratch / ("answers-" + std::to_string(pc_colours) + args);
+    write_key_answers(key_answers(bytes_of(typed), pc_colours), bytes_of(typed), answers);
+    std::vector<std::string> command = {answers.string()};
+    if (!args.empty()) command.push_back(args);
+    return starts(TAVELIN_KEY_FLOOR, command, await_menu);
+  };
+  std::vector<Contender> runs = {
+      {"tavelin, 256 colours (default)", starts(files.program, {}, await_menu), {}, 2},
+      {"tavelin, the terminal's 16 (--colours=terminal)",
+       starts(files.program, {"--colours=terminal"}, await_menu),
+       {},
+       3},
+      {"floor: TAVELIN's bytes in 256, blocking read, no output processing", floor(true, ""), {}},
+      {"floor: TAVELIN's bytes in 16, the same", floor(false, ""), {}},
+      {"floor in 256 waiting as TAVELIN: poll on the terminal and a pipe, its raw mode",
+       floor(true, "--as-tavelin"),
+       {}},
+      {"ncurses peer (--menu-keys), 16 colours",
+       starts(*files.ncurses_peer, {pictures.string(), "--menu-keys"}, await_peer),
+       {}},
+  };
+  std::vector<std::unique_ptr<TimedProgram>> programs;
+  programs.reserve(runs.size());
+  for (const Contender& run : runs) programs.push_back(run.start());
+  const std::vector<KeyTimes> times = time_keys_in_turns(programs, typed, kSeed, kBlock);
+  programs.clear();
+  for (std::size_t i = 0; i < runs.size(); ++i) runs[i].times = times[i];
+  std::filesystem::remove_all(scratch);
   const std::vector<double> peer_end = timed(runs.back().times, &KeyTime::to_write_end);
   const std::vector<double> peer_trip = timed(runs.back().times, &KeyTime::round_trip);
-  for (const PeerRun& run : runs) {
+  for (const Contender& run : runs) {
     const std::vector<double> start = timed(run.times, &KeyTime::to_write_start);
     const std::vector<double> end = timed(run.times, &KeyTime::to_write_end);
     const std::vector<double> trip = timed(run.times, &KeyTime::round_trip);
+    std::string to_floor = "-";
+    if (run.floor_of != 0) {
+      const std::vector<double> floor_trip = timed(runs[run.floor_of].times, &KeyTime::round_trip);
+      to_floor = ratio_text(median(trip), median(floor_trip)) + ", " +
+                 ratio_text(percentile(trip, 99), percentile(floor_trip, 99));
+    }
     table.add({run.name, std::to_string(start.size()), fixed(median(start), 1),
                fixed(percentile(start, 99), 1), fixed(median(end), 1),
                fixed(percentile(end, 99), 1), fixed(median(trip), 1),
                fixed(percentile(trip, 99), 1),
                ratio_text(median(end), median(peer_end)) + ", " +
                    ratio_text(percentile(end, 99), percentile(peer_end, 99)) + ", " +
-                   ratio_text(median(trip), median(peer_trip))});
+                   ratio_text(median(trip), median(peer_trip)),
+               to_floor});
   }
   table.note(
       "the peer goes through TAVELIN's own menu pictures (each entry highlighted in turn) and "
@@ -453,9 +562,21 @@ Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesy
       "reply in pieces, so the span runs from the first read to the end of the last write before "
       "the next read; typed→write end: from the bench's write of the key to that end");
   table.note(
-      "each program typed the same keys, in two halves in turns; goals: the work per key "
-      "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
-      "0.6");
+      "the floor (bench/key_floor.cpp) does no screen work: for each key it writes, in one "
+      "write, the bytes TAVELIN's screens and presenter send for it (worked out in-process "
+      "beforehand with the same entry and colours, read from a file before the first key)");
+  for (const std::size_t tavelin_run : {std::size_t{0}, std::size_t{1}}) {
+    const Contender& run = runs[tavelin_run];
+    const auto [same, both] = same_lengths(run.times, runs[run.floor_of].times);
+    table.note(run.name + " and its floor wrote answers of the same length for " +
+               std::to_string(same) + " of the " + std::to_string(both) +
+               " keys timed in both (a clock tick between keys changes TAVELIN's next colour "
+               "change)");
+  }
+  table.note("each program typed the same keys, " + std::to_string(kBlock) +
+             " at a time in turns, all running throughout; goals: the work per key "
+             "(read→write end) at most 0.5 of the peer's, median and p99; the round trip at most "
+             "0.6");
   return table;
 }
 

@@ -22,8 +22,10 @@ Table cold_path_figures(const ProgramFiles& files, const std::filesystem::path& 
                         std::size_t keys);
 
 // `keys` Up and Down in the brand menu, one at a time with pauses, typed
-// into TAVELIN in both colour modes and into the ncurses peer going through
-// the same pictures: read to write start and end, and typed to write end.
+// into TAVELIN in both colour modes, into the ncurses peer going through the
+// same pictures, and into the key floor, which writes TAVELIN's bytes for
+// each key and does nothing else: read to write start and end, and typed to
+// write end.
 Table menu_keys_beside_peer_figures(const ProgramFiles& files, const std::filesystem::path& shim,
                                     std::size_t keys);
 
