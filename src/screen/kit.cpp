@@ -75,7 +75,9 @@ struct ClockText {
   std::array<std::uint8_t, 11> codes{};  // room for three numbers of 0 to 255
   int length = 0;                        // of the time itself, without the blanks
 
-  void put(int code) { codes[static_cast<std::size_t>(length++)] = static_cast<std::uint8_t>(code); }
+  void put(int code) {
+    codes[static_cast<std::size_t>(length++)] = static_cast<std::uint8_t>(code);
+  }
   void put_number(int n) {
     if (n >= 100) put('0' + n / 100);
     if (n >= 10) put('0' + n / 10 % 10);
