@@ -76,7 +76,7 @@ TEST(MinuteClock, ShowsWhatLocaltimeShowsAcrossTheOffsetsChanges) {
   };
   const std::time_t switches[] = {1711846800, 1729990800, 1710054000,
                                   1730613600, 1711849228, 1729994400};
-  constexpr std::time_t kAround = 2 * 3600;
+  constexpr std::time_t kAround = 7200;  // two hours either side
   for (const char* zone : zones) {
     use_zone(zone);
     for (const std::time_t at : switches) {
