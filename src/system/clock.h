@@ -20,8 +20,8 @@ TimeOfDay time_of_day(WallTime t);
 // The time of day as time_of_day gives it, with the local time broken down
 // once a minute instead of every call: within a minute whose offset from UTC
 // does not change (checked at its first and last second when it is taken)
-// the seconds count on from its start. The zone (TZ) is read as it is when a
-// minute is taken: a change of it shows from the next minute on.
+// the seconds count on from its start. The zone is the one localtime_r
+// uses when the minute is taken.
 class MinuteClock {
  public:
   TimeOfDay time_of_day(WallTime t);
