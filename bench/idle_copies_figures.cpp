@@ -68,10 +68,15 @@ Group start_copies(std::string name, const std::filesystem::path& program,
 
 }  // namespace
 
-Table idle_copies_table(const ProgramFiles& files, int copies, std::chrono::seconds span) {
+Table idle_copies_table(const ProgramFiles& files, int copies, std::chrono::seconds span,
+                        const std::optional<std::filesystem::path>& beside) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
   std::vector<Group> groups;
   groups.push_back(start_copies("tavelin", files.program, directory.path(), {}, "Saat:", copies));
+  if (beside) {
+    groups.push_back(start_copies("tavelin, " + beside->string() + " (--beside)", *beside,
+                                  directory.path(), {}, "Saat:", copies));
+  }
   if (files.ncurses_peer) {
     // The peer draws TAVELIN's first screen, clock label and all.
     const std::filesystem::path picture = directory.path() / "first-screen.txt";

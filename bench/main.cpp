@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -36,6 +37,7 @@ struct Options {
   bool quick = false;  // small counts, for trying the bench out
   std::string only;    // measure only the figures whose name holds this
   int idle_copies = 100;
+  std::optional<std::filesystem::path> idle_beside;  // another build, idle beside this one
 };
 
 struct Counts {
@@ -58,7 +60,8 @@ const char* const kUsage =
     "  --markdown    print the tables as Markdown\n"
     "  --quick       small counts, to try the bench out (not the figures in bench/README.md)\n"
     "  --only WORDS  only the figures whose name holds WORDS (bytes, idle, start-up, memory ...)\n"
-    "  --copies N    copies idle at once for the per-tick figure (default 100)\n";
+    "  --copies N    copies idle at once for the per-tick figure (default 100)\n"
+    "  --beside PATH another build of tavelin, idle beside this one in the per-tick figure\n";
 
 std::string processor_name() {
   std::ifstream in("/proc/cpuinfo");
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--copies") == 0 && i + 1 < argc &&
                std::atoi(argv[i + 1]) > 0) {
       options.idle_copies = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--beside") == 0 && i + 1 < argc) {
+      options.idle_beside = argv[++i];
     } else {
       std::cerr << kUsage;
       return 2;
@@ -146,7 +151,8 @@ int main(int argc, char** argv) {
     return idle_table(session.idle);
   });
   all &= print_figure(out, options, "idle copies", [&] {
-    return idle_copies_table(files, options.quick ? 5 : options.idle_copies, counts.idle);
+    return idle_copies_table(files, options.quick ? 5 : options.idle_copies, counts.idle,
+                             options.idle_beside);
   });
   all &= print_figure(out, options, "start-up time", [&] {
     return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));

@@ -166,6 +166,11 @@ std::basic_string<std::uint8_t> to_cells(std::string_view text) {
   std::basic_string<std::uint8_t> cells;
   cells.reserve(text.size());
   while (!text.empty()) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {  // ASCII is its own code: most text is
+      cells.push_back(static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
     const Utf8Step step = decode_utf8(text);
     if (step.length == 0) {
       cells.push_back(static_cast<std::uint8_t>(text[0]));

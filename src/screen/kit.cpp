@@ -1,5 +1,10 @@
 #include "screen/kit.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "screen/conio.h"
 
 namespace tavelin {
@@ -60,16 +65,50 @@ void ses() {
   nosound();
 }
 
+namespace {
+
+// The clock's text as cprintf("%d:%d:%d", hour, minute, second) writes it,
+// padded with blanks to a real time's longest, 8 characters: it is drawn
+// every second, so it is put together here without the formatter.
+struct ClockText {
+  static constexpr int kLongest = 8;
+  std::array<std::uint8_t, 11> codes{};  // room for three numbers of 0 to 255
+  int length = 0;                        // of the time itself, without the blanks
+
+  void put(int code) {
+    codes[static_cast<std::size_t>(length++)] = static_cast<std::uint8_t>(code);
+  }
+  void put_number(int n) {
+    if (n >= 100) put('0' + n / 100);
+    if (n >= 10) put('0' + n / 10 % 10);
+    put('0' + n % 10);
+  }
+  std::basic_string_view<std::uint8_t> padded() const {
+    return {codes.data(), static_cast<std::size_t>(std::max(length, kLongest))};
+  }
+};
+
+ClockText clock_text(const TimeOfDay& time) {
+  ClockText text;
+  text.codes.fill(' ');
+  text.put_number(time.ti_hour);
+  text.put(':');
+  text.put_number(time.ti_min);
+  text.put(':');
+  text.put_number(time.ti_sec);
+  return text;
+}
+
+}  // namespace
+
 void saat() {
-  const TimeOfDay time = devices().gettime();
+  const ClockText text = clock_text(devices().gettime());
   renk(11, 9);
   go(20, 1);
-  cprintf("%d:%d:%d", time.ti_hour, time.ti_min, time.ti_sec);
-  // The text is 5 to 8 characters long; blank what a longer one left behind,
-  // then put the cursor back just after the time.
-  const int end = console().wherex();
-  for (int column = end; column <= 27; ++column) cprintf(" ");
-  go(end, 1);
+  // The text is 5 to 8 characters long; the blanks after it clear what a
+  // longer one left behind, then the cursor goes back just after the time.
+  console().write(text.padded());
+  go(20 + text.length, 1);
 }
 
 void tarih() {

@@ -157,6 +157,7 @@ void Presenter::invalidate() {
 
 void Presenter::show_screen(std::string& out, const Console& console) {
   const bool everything = shows_ != Shows::screen;
+  rows_may_differ_ = rows_changed_since_shown(console);
   if (everything && (size_.columns > kColumns || size_.rows > kRows)) {
     // Erasing in the default colours is safe on every terminal; the screen's
     // own cells are then painted one by one with their backgrounds.
@@ -191,8 +192,10 @@ void Presenter::show_notice(std::string& out) {
 void Presenter::paint_rows(std::string& out, const Console& console, Paint paint) {
   const Cells& cells = console.cells();
   const bool everything = paint == Paint::everything;
-  for (int y = 1; y <= kRows; ++y) {
-    if (paint == Paint::changed_rows && !row_may_differ(console, y)) continue;
+  // Row y is bit y - 1; a small update visits only its own rows.
+  for (RowSet rows = paint == Paint::changed_rows ? rows_may_differ_ : kAllRows; rows != 0;
+       rows &= rows - 1) {
+    const int y = std::countr_zero(rows) + 1;
     for (int x = everything ? 1 : next_changed(cells, y, 1); x <= kColumns;) {
       const int end = run_end(cells, y, x, everything);
       paint_run(out, cells, y, x, end);
@@ -201,9 +204,19 @@ void Presenter::paint_rows(std::string& out, const Console& console, Paint paint
   }
 }
 
-// Only a row the console changed since shown_ last followed it can differ.
-bool Presenter::row_may_differ(const Console& console, int y) const {
-  return console.identity() != shown_identity_ || console.row_revision(y) > shown_revision_;
+// Only a row the console changed since shown_ last followed it can differ:
+// the rows that can, one bit each, row y as bit y - 1.
+Presenter::RowSet Presenter::rows_changed_since_shown(const Console& console) const {
+  if (console.identity() != shown_identity_) return kAllRows;
+  RowSet rows = 0;
+  for (int y = 1; y <= kRows; ++y) {
+    rows |= console.row_revision(y) > shown_revision_ ? RowSet{1} << (y - 1) : 0;
+  }
+  return rows;
+}
+
+bool Presenter::row_may_differ(int y) const {
+  return ((rows_may_differ_ >> (y - 1)) & 1) != 0;
 }
 
 // One past the last cell of the run that starts at changed cell x: the changed
@@ -370,7 +383,7 @@ int Presenter::best_clear_colour(const Console& console, bool everything) const 
   int unchanged = 0;
   const Cells& cells = console.cells();
   for (int y = 1; y <= kRows; ++y) {
-    const bool may_differ = everything || row_may_differ(console, y);
+    const bool may_differ = everything || row_may_differ(y);
     for (int x = 1; x <= kColumns; ++x) {
       const Cell& cell = cells[cell_index(x, y)];
       const bool differs = may_differ && (everything || changed(cells, y, x));
@@ -393,17 +406,18 @@ int Presenter::best_clear_colour(const Console& console, bool everything) const 
 
 // Whether more than `limit` cells differ from the record; looks only at the
 // rows the console changed, and no further than the count that decides.
+static_assert(kRows <= 32, "a row set holds every row");
 bool Presenter::more_cells_differ_than(const Console& console, int limit) const {
-  int rows = 0;
-  for (int y = 1; y <= kRows; ++y) rows += row_may_differ(console, y) ? 1 : 0;
   // Rows too few to hold that many cells (a clock tick's one) are not looked into.
-  if (rows * kColumns <= limit) return false;
+  int row_count = 0;
+  for (RowSet left = rows_may_differ_; left != 0; left &= left - 1) ++row_count;
+  if (row_count * kColumns <= limit) return false;
   const Cells& cells = console.cells();
   int differing = 0;
-  for (int y = 1; y <= kRows; ++y) {
-    if (!row_may_differ(console, y)) continue;
-    for (int x = 1; x <= kColumns; ++x) {
-      if (changed(cells, y, x) && ++differing > limit) return true;
+  for (RowSet rows = rows_may_differ_; rows != 0; rows &= rows - 1) {
+    const int y = std::countr_zero(rows) + 1;
+    for (int x = next_changed(cells, y, 1); x <= kColumns; x = next_changed(cells, y, x + 1)) {
+      if (++differing > limit) return true;
     }
   }
   return false;
@@ -669,22 +683,28 @@ Presenter::Place Presenter::place_of(int x, int y) const {
 }
 
 // The first cell from column x on of row y that differs from the record,
-// kColumns + 1 where none does. Four cells at a time are compared as one
-// word, blink bits left out, and a word that differs is looked into.
+// kColumns + 1 where none does. Eight cells at a time are compared as two
+// words, then four as one, blink bits left out, and a word that differs is
+// looked into.
 int Presenter::next_changed(const Cells& cells, int y, int x) const {
   static_assert(sizeof(Cell) == 2 && std::endian::native == std::endian::little);
   constexpr std::uint64_t kVisible = 0x7FFF'7FFF'7FFF'7FFFULL;  // code byte, then attribute
   constexpr int kPerWord = 4;
   const Cell* now = &cells[cell_index(1, y)];
   const Cell* was = &shown_[cell_index(1, y)];
-  while (x + kPerWord - 1 <= kColumns) {
+  // The bits in which the four cells from column `from` on differ.
+  const auto difference = [&](int from) {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    std::memcpy(&a, now + (x - 1), sizeof a);
-    std::memcpy(&b, was + (x - 1), sizeof b);
-    if (((a ^ b) & kVisible) != 0) break;
-    x += kPerWord;
+    std::memcpy(&a, now + (from - 1), sizeof a);
+    std::memcpy(&b, was + (from - 1), sizeof b);
+    return a ^ b;
+  };
+  while (x + 2 * kPerWord - 1 <= kColumns &&
+         ((difference(x) | difference(x + kPerWord)) & kVisible) == 0) {
+    x += 2 * kPerWord;
   }
+  while (x + kPerWord - 1 <= kColumns && (difference(x) & kVisible) == 0) x += kPerWord;
   while (x <= kColumns && !changed(cells, y, x)) ++x;
   return x;
 }

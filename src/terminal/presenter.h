@@ -82,7 +82,11 @@ class Presenter {
   void show_screen(std::string& out, const Console& console);
   void show_notice(std::string& out);
   void paint_rows(std::string& out, const Console& console, Paint paint);
-  bool row_may_differ(const Console& console, int y) const;
+  // A set of the screen's rows, row y as bit y - 1.
+  using RowSet = std::uint32_t;
+  static constexpr RowSet kAllRows = (RowSet{1} << kRows) - 1;
+  RowSet rows_changed_since_shown(const Console& console) const;
+  bool row_may_differ(int y) const;
   int run_end(const Cells& cells, int y, int x, bool everything) const;
   bool cheaper_to_rewrite(const Cells& cells, int y, int gap_begin, int gap_end) const;
   void paint_run(std::string& out, const Cells& cells, int y, int x_begin, int x_end);
@@ -129,6 +133,8 @@ class Presenter {
   // it has not changed since hold what shown_ holds.
   std::uint64_t shown_identity_ = 0;
   unsigned long shown_revision_ = 0;
+  // The rows the frame being made has to look at: those changed since then.
+  RowSet rows_may_differ_ = kAllRows;
   Place cursor_{};
   std::optional<Pen> pen_;  // nothing while not known
   LineSet line_set_ = LineSet::unknown;

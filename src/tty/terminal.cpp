@@ -153,7 +153,7 @@ void Terminal::delay(unsigned ms) {
 }
 
 TimeOfDay Terminal::gettime() {
-  return time_of_day(wall_now());
+  return clock_.time_of_day(wall_now());
 }
 
 Date Terminal::getdate() {

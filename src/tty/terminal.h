@@ -18,6 +18,7 @@
 
 #include "screen/console.h"
 #include "screen/devices.h"
+#include "system/clock.h"
 #include "system/speaker.h"
 #include "terminal/capabilities.h"
 #include "terminal/charset.h"
@@ -139,6 +140,8 @@ class Terminal final : public Devices {
   TtyReader reader_;
   TtyWriter writer_;
   ChildRunner children_;
+  // The clock's local time, broken down once a minute: it is read every second.
+  MinuteClock clock_;
   // Termination requests wait while a child runs on the terminal.
   bool deferred_ = false;
 };

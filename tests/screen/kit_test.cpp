@@ -105,6 +105,8 @@ TEST_F(Kit, SaatWithoutLeadingZeros) {
       {0, 0, 0, "0:0:0   ", 25},
       {23, 59, 59, "23:59:59", 28},
       {13, 0, 0, "13:0:0  ", 26},
+      // No real hour, but what %d shows of the PC's byte.
+      {100, 10, 1, "100:10:1", 28},
   };
   for (const Case& k : cases) {
     dev.set_time(12, 59, 59);
