@@ -74,21 +74,24 @@ TerminalSetting read_terminal_setting() {
 
 std::unique_ptr<Terminal> Terminal::open(const Console& console, TerminalOptions options) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
+  int fd = -1;
   try {
     // No terminal at all is what to report then, not the TERM that goes
     // with it (over ssh -T, TERM is unset as well).
-    require_terminal();
+    fd = open_controlling_terminal();
     const TerminalSetting setting = read_terminal_setting();
     prepare_restore(setting.caps);
-    return std::unique_ptr<Terminal>(new Terminal(console, setting, options));
+    return std::unique_ptr<Terminal>(new Terminal(fd, console, setting, options));
   } catch (...) {
+    if (fd >= 0) ::close(fd);
     one_open = false;
     throw;
   }
 }
 
-Terminal::Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options)
-    : tty_(setting.size_fallback),
+Terminal::Terminal(int fd, const Console& console, const TerminalSetting& setting,
+                   TerminalOptions options)
+    : tty_(fd, setting.size_fallback),
       speaker_(tty_.fd()),
       reader_(tty_.fd(), setting.charset),
       writer_(tty_.fd(), console, setting.caps, setting.charset,
@@ -99,8 +102,6 @@ Terminal::Terminal(const Console& console, const TerminalSetting& setting, Termi
   if (!options.cursor_below_at_end) writer_.leave_cursor_at_end();
   reader_.read_sparingly(options.hand_over_at_key_boundary);
   writer_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
-  tty_.enter_raw();
-  writer_.send_enter_sequence();
 }
 
 Terminal::~Terminal() {
@@ -165,6 +166,7 @@ std::chrono::milliseconds Terminal::until_next_second() {
 }
 
 void Terminal::flush() {
+  if (writer_.has_own_picture()) take_unless_taken();
   writer_.flush();
 }
 
@@ -179,7 +181,9 @@ int Terminal::run_program(const std::string& path, const std::vector<std::string
   deferred_ = true;
   int status = -1;
   try {
-    status = children_.run(path, argv);
+    // While it runs: the time zone, read once for the clock that the next
+    // screen may show.
+    status = children_.run(path, argv, [] { ::tzset(); });
   } catch (...) {
     deferred_ = false;
     throw;
@@ -237,6 +241,7 @@ void Terminal::flush_unless_typeahead() {
 // Waits for input, a signal or `until` (none: as long as it takes), then
 // handles what came: signals first, then bytes, then the decoder's clock.
 void Terminal::pump(std::optional<Clock::time_point> until) {
+  take_unless_taken();  // keys come one by one, unechoed, only in raw mode
   const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
   if (ready.woken) signals_.drain();
   act_on_signals();
@@ -263,8 +268,14 @@ void Terminal::act_on_signals() {
 // Raw mode again, the size re-read, and the next flush repaints whole.
 void Terminal::take_back() {
   tty_.enter_raw();
-  writer_.send_enter_sequence();
+  writer_.enter_with_next_frame();
   writer_.repaint_at(tty_.size());
+  taken_ = true;
+}
+
+// The first time the program shows or reads anything.
+void Terminal::take_unless_taken() {
+  if (!taken_) take_back();
 }
 
 void Terminal::repaint_after(bool modes_lost) {

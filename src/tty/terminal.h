@@ -66,8 +66,11 @@ struct TerminalOptions {
 // and the speaker and the clock beside them.
 class Terminal final : public Devices {
  public:
-  // Reads the terminal's setting, opens /dev/tty, saves its modes, enters raw
-  // mode and installs the signal handling. Throws NoTerminal when there is
+  // Opens /dev/tty, reads the terminal's setting, saves its modes and
+  // installs the signal handling. The terminal itself is left as it is
+  // until the program first shows or reads something (then raw mode, the
+  // enter sequence with the first frame): a companion run before that finds
+  // it exactly as the program was started. Throws NoTerminal when there is
   // no terminal (said first, whatever TERM holds) or it cannot show the
   // screens, before anything is sent to it. Only one may be open
   // (std::logic_error otherwise).
@@ -121,13 +124,14 @@ class Terminal final : public Devices {
   std::chrono::milliseconds until_next_second() override;
 
  private:
-  Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options);
+  Terminal(int fd, const Console& console, const TerminalSetting& setting, TerminalOptions options);
 
   bool key_for_the_screens();
   void flush_unless_typeahead();
   void pump(std::optional<TtyReader::Clock::time_point> until);
   void act_on_signals();
   void take_back();
+  void take_unless_taken();
   void repaint_after(bool modes_lost);
   void suspend();
   void end_if_asked();
@@ -141,6 +145,8 @@ class Terminal final : public Devices {
   ChildRunner children_;
   // Termination requests wait while a child runs on the terminal.
   bool deferred_ = false;
+  // Raw mode has been entered once: the terminal is the program's.
+  bool taken_ = false;
 };
 
 }  // namespace tavelin

@@ -21,9 +21,13 @@ TtyWriter::TtyWriter(int fd, const Console& console, const Capabilities& caps,
 
 void TtyWriter::flush() {
   flushed_revision_ = console_.revision();
-  if (console_.revision() == foreign_revision_) return;
-  const std::string bytes = presenter_.frame(console_, size_);
+  if (!has_own_picture()) return;
+  std::string bytes = presenter_.frame(console_, size_);
   if (bytes.empty()) return;
+  if (enter_due_) {
+    bytes.insert(0, enter_);
+    enter_due_ = false;
+  }
   note_picture(last_row_in_use(console_));
   write_all(bytes);
 }

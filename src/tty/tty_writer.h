@@ -23,10 +23,14 @@ class TtyWriter {
   TtyWriter(int fd, const Console& console, const Capabilities& caps, const Charset& charset,
             std::string enter, TermSize size);
 
-  // Sends the enter sequence, once raw modes are set.
-  void send_enter_sequence() { write_all(enter_); }
+  // Raw modes are set: the enter sequence goes out ahead of the next frame,
+  // in the same write (only the frames need what it switches).
+  void enter_with_next_frame() { enter_due_ = true; }
   // Makes the console's picture visible: sends what changed, in one write.
   void flush();
+  // Whether the next flush has a picture of ours to send: the console has
+  // changed since the terminal last showed someone else's.
+  bool has_own_picture() const { return console_.revision() != foreign_revision_; }
   // Whether the console has changed since the last flush.
   bool drawn_since_frame() const { return console_.revision() != flushed_revision_; }
 
@@ -62,6 +66,7 @@ class TtyWriter {
   // picture: at opening, and when an outside command ended.
   unsigned long foreign_revision_;
   unsigned long flushed_revision_ = 0;  // the console's revision at the last flush
+  bool enter_due_ = false;              // the enter sequence goes with the next frame
   bool cursor_at_end_ = true;           // endings put the cursor below the picture
   int ending_fd_ = -1;
   std::function<void()> end_;
