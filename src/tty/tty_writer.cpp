@@ -11,13 +11,14 @@
 namespace tavelin {
 
 TtyWriter::TtyWriter(int fd, const Console& console, const Capabilities& caps,
-                     const Charset& charset, std::string enter, TermSize size)
+                     const Charset& charset, std::string enter, TermSize size,
+                     unsigned long opened_at)
     : fd_(fd),
       console_(console),
       presenter_(caps, charset),
       enter_(std::move(enter)),
       size_(size),
-      foreign_revision_(console.revision()) {}
+      foreign_revision_(opened_at) {}
 
 void TtyWriter::flush() {
   flushed_revision_ = console_.revision();

@@ -19,9 +19,10 @@ class TtyWriter {
  public:
   // Shows `console` on `fd` (the terminal, non-blocking) of size `size`;
   // `enter` is what enters raw mode on this terminal. Until something is
-  // drawn on the console, the terminal keeps the picture it has.
+  // drawn on the console after its revision `opened_at` (when the terminal
+  // was opened), the terminal keeps the picture it has.
   TtyWriter(int fd, const Console& console, const Capabilities& caps, const Charset& charset,
-            std::string enter, TermSize size);
+            std::string enter, TermSize size, unsigned long opened_at);
 
   // Raw modes are set: the enter sequence goes out ahead of the next frame,
   // in the same write (only the frames need what it switches).
