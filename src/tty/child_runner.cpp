@@ -26,7 +26,7 @@ int reap(pid_t child) {
 
 int ChildRunner::run(const std::string& path, const std::vector<std::string>& argv,
                      const std::function<void()>& meanwhile) {
-  const pid_t child = start_child_program(path, argv);
+  const pid_t child = start_child_program(path, argv, signals_.handled());
   if (meanwhile) {
     try {
       meanwhile();
