@@ -13,8 +13,6 @@
 
 #include <cstring>
 
-extern char** environ;
-
 namespace {
 
 // Larger than any first screen's bytes.
