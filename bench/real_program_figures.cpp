@@ -1,6 +1,7 @@
 #include "real_program_figures.h"
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -168,22 +169,37 @@ StartUpTimes start_up_times(const ProgramFiles& files,
   write_bytes(first_screen_bytes("xterm-256color"), bytes_file);
   StartUpTimes times;
   const std::string preload = "LD_PRELOAD=" + no_companion_shim.string();
-  for (int run = 0; run < runs; ++run) {
-    times.tavelin.push_back(tavelin_start_up(files, directory));
-    times.tavelin_shim_loaded.push_back(tavelin_start_up(files, directory, {preload}));
-    times.without_companion.push_back(
-        tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
-    times.floor.push_back(floor_start_up(start_up_floor, directory, bytes_file, true));
-    times.floor_without_companion.push_back(
-        floor_start_up(start_up_floor, directory, bytes_file, false));
-    if (files.ncurses_peer) {
+  // Each timed start, with the figures it adds to.
+  std::vector<std::function<void()>> starts = {
+      [&] { times.tavelin.push_back(tavelin_start_up(files, directory)); },
+      [&] { times.tavelin_shim_loaded.push_back(tavelin_start_up(files, directory, {preload})); },
+      [&] {
+        times.without_companion.push_back(
+            tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
+      },
+      [&] { times.floor.push_back(floor_start_up(start_up_floor, directory, bytes_file, true)); },
+      [&] {
+        times.floor_without_companion.push_back(
+            floor_start_up(start_up_floor, directory, bytes_file, false));
+      },
+  };
+  if (files.ncurses_peer) {
+    starts.emplace_back([&] {
       times.ncurses_peer.push_back(
           peer_start_up(*files.ncurses_peer, directory, picture, picture_file));
-    }
-    if (files.ncurses_peer_static) {
+    });
+  }
+  if (files.ncurses_peer_static) {
+    starts.emplace_back([&] {
       times.ncurses_peer_static.push_back(
           peer_start_up(*files.ncurses_peer_static, directory, picture, picture_file));
-    }
+    });
+  }
+  // In turns, each turn begun by the next program, so that none is always
+  // the one timed first after the bench's own work between turns.
+  const std::size_t count = starts.size();
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < count; ++i) starts[(static_cast<std::size_t>(run) + i) % count]();
   }
   return times;
 }
