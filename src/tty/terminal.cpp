@@ -283,9 +283,10 @@ void Terminal::act_on_signals() {
 
 // Raw mode again, the size re-read, and the next flush repaints whole.
 void Terminal::take_back() {
+  TtyWriter& out = writer();  // first: the restore routine's bytes are set
   tty_.enter_raw();
-  writer().enter_with_next_frame();
-  writer().repaint_at(tty_.size());
+  out.enter_with_next_frame();
+  out.repaint_at(tty_.size());
   taken_ = true;
 }
 
