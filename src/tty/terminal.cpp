@@ -178,6 +178,9 @@ std::chrono::milliseconds Terminal::until_next_second() {
 }
 
 void Terminal::flush() {
+  // Nothing drawn since opening: nothing to send, and the setting may still
+  // be finished while a companion runs.
+  if (!writer_ && console_.revision() == opened_at_) return;
   if (writer().has_own_picture()) take_unless_taken();
   writer().flush();
 }
