@@ -8,6 +8,10 @@
 #include "key_scripts.h"
 #include "screen/cp857.h"
 #include "session.h"
+#include "terminal/capabilities.h"
+#include "terminal/charset.h"
+#include "terminal/presenter.h"
+#include "tty/terminfo.h"
 
 namespace tavelin::bench {
 namespace {
@@ -44,6 +48,15 @@ Cells first_screen() {
   FirstPicture picture;
   run_session(none, picture);
   return picture.cells;
+}
+
+std::string first_screen_bytes(std::string_view term) {
+  const TerminalEntry entry = look_up_terminal(term);
+  if (!entry.caps) throw std::runtime_error("no terminal entry " + std::string(term));
+  Console console;
+  console.load(first_screen());
+  Presenter presenter(*entry.caps, utf8_charset());
+  return enter_sequence(*entry.caps, false) + presenter.frame(console, {kColumns, kRows});
 }
 
 std::vector<std::string> screen_rows(const Cells& cells) {

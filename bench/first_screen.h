@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/console.h"
@@ -13,6 +14,11 @@ namespace tavelin::bench {
 
 // The cells of the brand menu's first picture.
 Cells first_screen();
+
+// The bytes TAVELIN sends to show its first screen on a terminal of the
+// entry `term` in a UTF-8 locale: its enter sequence, then the presenter's
+// first frame of the brand menu, whole, at 80x25.
+std::string first_screen_bytes(std::string_view term);
 
 // The brand menu's first column with each of its entries highlighted in
 // turn, from the first: the pictures Downs lead to from the first screen.

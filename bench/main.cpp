@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
                              options.idle_beside);
   });
   all &= print_figure(out, options, "start-up time", [&] {
-    return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, counts.start_up_runs));
+    return start_up_table(start_up_times(files, TAVELIN_NO_COMPANION_SHIM, TAVELIN_START_UP_FLOOR,
+                                         counts.start_up_runs));
   });
   all &= print_figure(out, options, "start-up steps", [&] {
     return start_up_steps_table(files, options.quick ? 20 : 200, counts.start_up_runs);

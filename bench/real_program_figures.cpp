@@ -1,5 +1,7 @@
 #include "real_program_figures.h"
 
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,12 @@ const std::string_view kBannerEnd = kBanner.back();
 
 constexpr auto kScreenLimit = 5s;
 constexpr int kModelsWalked = 24;
+
+void write_bytes(const std::string& bytes, const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
 
 double milliseconds_since(PtyProgram::Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(PtyProgram::Clock::now() - start).count();
@@ -134,28 +142,64 @@ double peer_start_up(const std::filesystem::path& peer_program, const RunDirecto
   return ms;
 }
 
+// From fork to the floor program's first screen, read as TAVELIN's is.
+double floor_start_up(const std::filesystem::path& floor_program, const RunDirectory& directory,
+                      const std::filesystem::path& bytes_file, bool companion) {
+  std::vector<std::string> args = {bytes_file.string()};
+  if (!companion) args.emplace_back("--no-companion");
+  PtyProgram floor(floor_program, directory.path(), {}, std::move(args));
+  await(floor, {kMenuClock, kBannerEnd}, "the floor's first screen");
+  const double ms = milliseconds_since(floor.started());
+  floor.type("\r");
+  if (!floor.await_exit(kScreenLimit)) throw std::runtime_error("the start-up floor did not end");
+  return ms;
+}
+
 StartUpTimes start_up_times(const ProgramFiles& files,
-                            const std::filesystem::path& no_companion_shim, int runs) {
+                            const std::filesystem::path& no_companion_shim,
+                            const std::filesystem::path& start_up_floor, int runs) {
   RunDirectory directory(files.companions, RunDirectory::Viewer::instant);
   // The peer draws TAVELIN's first screen, and counts as done when the
   // terminal shows every cell of it.
   const Cells picture = first_screen();
   const std::filesystem::path picture_file = directory.path() / "first-screen.txt";
   write_picture(picture, picture_file);
+  // The floor writes the bytes TAVELIN's presenter sends for the same screen.
+  const std::filesystem::path bytes_file = directory.path() / "first-screen.bytes";
+  write_bytes(first_screen_bytes("xterm-256color"), bytes_file);
   StartUpTimes times;
-  for (int run = 0; run < runs; ++run) {
-    const std::string preload = "LD_PRELOAD=" + no_companion_shim.string();
-    times.tavelin.push_back(tavelin_start_up(files, directory, {preload}));
-    times.without_companion.push_back(
-        tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
-    if (files.ncurses_peer) {
+  const std::string preload = "LD_PRELOAD=" + no_companion_shim.string();
+  // Each timed start, with the figures it adds to.
+  std::vector<std::function<void()>> starts = {
+      [&] { times.tavelin.push_back(tavelin_start_up(files, directory)); },
+      [&] { times.tavelin_shim_loaded.push_back(tavelin_start_up(files, directory, {preload})); },
+      [&] {
+        times.without_companion.push_back(
+            tavelin_start_up(files, directory, {preload, "TAVELIN_SKIP_COMPANION=1"}));
+      },
+      [&] { times.floor.push_back(floor_start_up(start_up_floor, directory, bytes_file, true)); },
+      [&] {
+        times.floor_without_companion.push_back(
+            floor_start_up(start_up_floor, directory, bytes_file, false));
+      },
+  };
+  if (files.ncurses_peer) {
+    starts.emplace_back([&] {
       times.ncurses_peer.push_back(
           peer_start_up(*files.ncurses_peer, directory, picture, picture_file));
-    }
-    if (files.ncurses_peer_static) {
+    });
+  }
+  if (files.ncurses_peer_static) {
+    starts.emplace_back([&] {
       times.ncurses_peer_static.push_back(
           peer_start_up(*files.ncurses_peer_static, directory, picture, picture_file));
-    }
+    });
+  }
+  // In turns, each turn begun by the next program, so that none is always
+  // the one timed first after the bench's own work between turns.
+  const std::size_t count = starts.size();
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < count; ++i) starts[(static_cast<std::size_t>(run) + i) % count]();
   }
   return times;
 }

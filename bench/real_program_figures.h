@@ -47,16 +47,23 @@ RealSession real_session(const ProgramFiles& files, std::chrono::seconds idle, s
 
 // Milliseconds from fork to the first complete screen on the terminal, for
 // `runs` runs each, taken in turns: TAVELIN to its brand menu with a
-// companion viewer that exits at once; TAVELIN with `no_companion_shim`
-// preloaded, which skips the companion's process start; and the ncurses
-// peer (when built) to the same first screen.
+// companion viewer that exits at once, as a user starts it; the same with
+// `no_companion_shim` preloaded, once letting the companion run (what
+// loading the shim costs) and once skipping the companion's process start;
+// the floor program (`start_up_floor`: the companion run, then TAVELIN's
+// first screen's bytes in one write), with and without the companion run;
+// and the ncurses peer (when built) to the same first screen.
 struct StartUpTimes {
-  std::vector<double> tavelin;
-  std::vector<double> without_companion;
-  std::vector<double> ncurses_peer;         // empty without the peer
-  std::vector<double> ncurses_peer_static;  // linked as the program is
+  std::vector<double> tavelin;                  // nothing preloaded
+  std::vector<double> tavelin_shim_loaded;      // the shim loaded, the companion run
+  std::vector<double> without_companion;        // the shim loaded, no companion run
+  std::vector<double> floor;                    // the floor program
+  std::vector<double> floor_without_companion;  // the floor, no companion run
+  std::vector<double> ncurses_peer;             // empty without the peer
+  std::vector<double> ncurses_peer_static;      // linked as the program is
 };
 StartUpTimes start_up_times(const ProgramFiles& files,
-                            const std::filesystem::path& no_companion_shim, int runs);
+                            const std::filesystem::path& no_companion_shim,
+                            const std::filesystem::path& start_up_floor, int runs);
 
 }  // namespace tavelin::bench

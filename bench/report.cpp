@@ -46,22 +46,42 @@ Table start_up_table(const StartUpTimes& times) {
                fixed(*std::min_element(ms.begin(), ms.end()), 2),
                fixed(*std::max_element(ms.begin(), ms.end()), 2)});
   };
+  const auto difference = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return fixed(median(a) - median(b), 2) + " ms";
+  };
   add("tavelin", times.tavelin);
+  add("tavelin, the shim loaded", times.tavelin_shim_loaded);
   add("tavelin, companion run skipped", times.without_companion);
+  add("floor: the companion run, then one write", times.floor);
+  add("floor, companion run skipped", times.floor_without_companion);
   table.note(
       "from fork to the brand menu's clock label and banner read from the terminal; tav2.dat "
       "is a program that ends at once, so the companion run costs one process start");
   table.note(
-      "both tavelin rows preload a shim (bench/no_companion_shim.cpp); with the companion run "
-      "skipped it fails the companion's posix_spawn, as for a companion that cannot run, so no "
-      "process starts; median difference, the companion run's cost: " +
-      fixed(median(times.tavelin) - median(times.without_companion), 2) + " ms");
+      "tavelin: as a user starts it, nothing preloaded; the next two rows preload a shim "
+      "(bench/no_companion_shim.cpp), which with the companion run skipped fails the "
+      "companion's posix_spawn, as for a companion that cannot run; the shim's own cost "
+      "(median difference) " +
+      difference(times.tavelin_shim_loaded, times.tavelin) + ", the companion run's " +
+      difference(times.tavelin_shim_loaded, times.without_companion));
+  table.note(
+      "floor (bench/start_up_floor.cpp, the C library alone): runs ./tav2.dat as b.exe on "
+      "tav1.dat and waits, then writes the bytes TAVELIN's presenter sends for the same first "
+      "screen (xterm-256color, enter sequence included) in one write; tavelin above it " +
+      difference(times.tavelin, times.floor) +
+      ", with the companion run skipped (the shim's load included) " +
+      difference(times.without_companion, times.floor_without_companion) +
+      "; median ratio tavelin / floor " + fixed(median(times.tavelin) / median(times.floor), 2));
   const auto add_peer = [&](const std::string& name, const std::vector<double>& ms) {
     if (ms.empty()) return;
     add(name, ms);
-    table.note(name + ": median ratio tavelin / peer " +
-               fixed(median(times.tavelin) / median(ms), 2) + ", companion run skipped / peer " +
-               fixed(median(times.without_companion) / median(ms), 2));
+    const auto ratio = [&](const std::vector<double>& program) {
+      return fixed(median(program) / median(ms), 2);
+    };
+    table.note(name + ": median ratio to the peer: tavelin " + ratio(times.tavelin) +
+               ", companion run skipped " + ratio(times.without_companion) + "; floor " +
+               ratio(times.floor) + ", floor without the companion run " +
+               ratio(times.floor_without_companion));
   };
   add_peer("ncurses peer, as distributions link it", times.ncurses_peer);
   add_peer("ncurses peer, linked as tavelin is", times.ncurses_peer_static);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,25 +28,27 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Microseconds each of `repeats` runs of `step` took.
-std::vector<double> time_step(int repeats, const std::function<void()>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = Clock::now();
-    step();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  return times;
-}
-
-// A step of the program's start-up: what it needs done first, untimed, and
-// the step itself.
+// A step of the program's start-up: what it needs done first, untimed (once,
+// and before each time it is taken), and the step itself.
 struct Step {
   const char* option;  // its name after --cold-step
   const char* name;
   std::function<void()> prepare;
   std::function<void()> take;
+  std::function<void()> before_each = [] {};
 };
+
+// Microseconds each of `repeats` runs of `step` took.
+std::vector<double> time_step(int repeats, const Step& step) {
+  std::vector<double> times;
+  for (int i = 0; i < repeats; ++i) {
+    step.before_each();
+    const auto start = Clock::now();
+    step.take();
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  return times;
+}
 
 // The brand menu's first screen, as the program first draws it, and the
 // presenter of the xterm-256color entry (it erases in colour) that paints it
@@ -60,10 +63,26 @@ FirstFrame& first_frame() {
   return frame;
 }
 
+// The entry found ahead of the step that reads its record.
+std::optional<FoundEntry>& found_entry() {
+  static std::optional<FoundEntry> entry;
+  return entry;
+}
+
 std::vector<Step> start_up_steps() {
   return {
-      {"terminal", "terminal database: the xterm-256color record", [] {},
+      {"terminal", "terminal database: the xterm-256color record, whole", [] {},
        [] { (void)look_up_terminal("xterm-256color"); }},
+      {"entry", "terminal database: finding the entry (before the companion run)", [] {},
+       [] { (void)find_terminal_entry("xterm-256color"); }},
+      {"record", "terminal database: reading its record (while the companion runs)", [] {},
+       [] { (void)found_entry()->read({}); },
+       [] {
+         found_entry().reset();  // one entry loaded at a time
+         FoundOrRefused found = find_terminal_entry("xterm-256color");
+         if (!found.entry) throw std::runtime_error("no xterm-256color entry");
+         found_entry().emplace(std::move(*found.entry));
+       }},
       {"charset", "the locale's character set", [] {}, [] { (void)locale_charset(); }},
       {"menu", "the catalogue's menu table", [] {}, [] { doldur(); }},
       {"frame", "a first frame of the brand menu, xterm-256color",
@@ -146,7 +165,7 @@ Table start_up_steps_table(const ProgramFiles& files, int repeats, int cold_runs
   for (const Step& step : start_up_steps()) {
     const std::vector<double> cold = cold_times(step, cold_runs);
     step.prepare();
-    std::vector<double> warm = time_step(repeats + 1, step.take);
+    std::vector<double> warm = time_step(repeats + 1, step);
     warm.erase(warm.begin());  // the first in this process may be cold still
     add_row(table, step.name, cold, warm);
   }
@@ -158,6 +177,10 @@ Table start_up_steps_table(const ProgramFiles& files, int repeats, int cold_runs
       "entry), as the program does at start; warm: the same step repeated in the bench, the "
       "first run left out; the locale is the bench's own");
   table.note(
+      "the record, whole, is what the program looked up before the companion run until now; it "
+      "now finds the entry there (a refused terminal is said before any companion runs) and "
+      "reads the record while the companion runs");
+  table.note(
       "initscr: from just before to just after it, once in each run of the peer (cold), in a "
       "pseudo-terminal, xterm-256color, C.UTF-8");
   return table;
@@ -167,7 +190,7 @@ int run_cold_step(const char* step) {
   for (const Step& known : start_up_steps()) {
     if (std::strcmp(known.option, step) != 0) continue;
     known.prepare();
-    const std::vector<double> once = time_step(1, known.take);
+    const std::vector<double> once = time_step(1, known);
     std::printf("%.1f\n", once.front());
     return 0;
   }

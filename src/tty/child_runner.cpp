@@ -24,8 +24,17 @@ int reap(pid_t child) {
 
 }  // namespace
 
-int ChildRunner::run(const std::string& path, const std::vector<std::string>& argv) {
-  const pid_t child = start_child_program(path, argv);
+int ChildRunner::run(const std::string& path, const std::vector<std::string>& argv,
+                     const std::function<void()>& meanwhile) {
+  const pid_t child = start_child_program(path, argv, signals_.handled());
+  if (meanwhile) {
+    try {
+      meanwhile();
+    } catch (...) {
+      if (child > 0) wait_as_one_job(child);
+      throw;
+    }
+  }
   return child > 0 ? wait_as_one_job(child) : -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@ class ChildRunner {
   // straight, without a shell, and waits for it to end. A stop request that
   // reaches this program meanwhile stops both. Returns the wait status, -1
   // when it could not start. The terminal is the caller's to hand over.
-  int run(const std::string& path, const std::vector<std::string>& argv);
+  // `meanwhile`, when given, runs once the child has started, before the
+  // wait: work of this program's own that the child's run can hide. The
+  // child is waited for even when it throws.
+  int run(const std::string& path, const std::vector<std::string>& argv,
+          const std::function<void()>& meanwhile = {});
 
   // This program may stop itself: stop signals were not ignored at start and
   // a job-control shell is there to continue it.

@@ -18,11 +18,12 @@ inline constexpr std::string_view kLeaveSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
 inline constexpr std::size_t kLeaveSequenceLimit = 128;
 
 // The bytes that leave raw mode on this terminal (from its capabilities),
-// copied where the restore routine reaches them. Call before arm_restore.
+// copied where the restore routine reaches them. Call before raw mode is
+// first noted (note_raw): until then the routine sends nothing.
 void set_leave_sequence(std::string_view bytes) noexcept;
 // How this terminal resets its colours and places the cursor (decimal
 // numbers between prefix, middle and suffix), for the hand-back's move to
-// the line below the picture. Call before arm_restore.
+// the line below the picture. Call before raw mode is first noted.
 struct HandBackMove {
   std::string_view reset;
   std::string_view prefix;

@@ -104,15 +104,20 @@ void install(int signo, void (*handler)(int), int flags) {
   slot.installed = ::sigaction(signo, &action, &slot.action) == 0;
 }
 
-// A service manager or wrapper may start the program with signals blocked;
-// a handler that never runs would leave a resize unseen and a SIGTERM
-// without effect. Every signal with a handler of ours is let through.
-void unblock_installed() {
+// The signals with a handler of ours.
+sigset_t installed_set() {
   sigset_t handled{};
   sigemptyset(&handled);
   for (int signo = 1; signo < NSIG; ++signo) {
     if (saved[signo].installed) sigaddset(&handled, signo);
   }
+  return handled;
+}
+
+// A service manager or wrapper may start the program with signals blocked;
+// a handler that never runs would leave a resize unseen and a SIGTERM
+// without effect. Every signal with a handler of ours is let through.
+void unblock(const sigset_t& handled) {
   ::sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
@@ -186,7 +191,8 @@ SignalWatch::SignalWatch() {
     install_unless_ignored(signo, on_crash, SA_ONSTACK | SA_NODEFER | SA_RESETHAND);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  unblock_installed();
+  handled_ = installed_set();
+  unblock(handled_);
   previous_terminate = std::set_terminate(on_terminate);
 }
 

@@ -10,6 +10,8 @@
 // the CPU limit's last warning before the kernel kills.
 #pragma once
 
+#include <signal.h>
+
 namespace tavelin {
 
 class SignalWatch {
@@ -22,6 +24,9 @@ class SignalWatch {
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The signals that have a handler of this program's now.
+  const sigset_t& handled() const { return handled_; }
 
   // Readable when a signal has arrived since the last `drain`.
   int wake_fd() const;
@@ -50,6 +55,7 @@ class SignalWatch {
  private:
   bool stop_allowed_ = true;
   bool hang_up_taken_ = false;
+  sigset_t handled_{};
 };
 
 // Ends the program by `signo` as its default action would: default

@@ -64,43 +64,56 @@ ColourWish colour_wish() {
 
 }  // namespace
 
-TerminalSetting read_terminal_setting() {
-  TerminalEntry entry = look_up_terminal(environment("TERM"), colour_wish());
-  if (!entry.caps) throw NoTerminal(entry.refusal);
-  const TermSize stated = size_from_environment(environment("COLUMNS"), environment("LINES"));
-  return TerminalSetting{std::move(*entry.caps), locale_charset(),
-                         size_to_draw({}, stated, entry.size)};
-}
-
 std::unique_ptr<Terminal> Terminal::open(const Console& console, TerminalOptions options) {
   if (one_open.exchange(true)) throw std::logic_error("a terminal is already open");
+  int fd = -1;
   try {
     // No terminal at all is what to report then, not the TERM that goes
     // with it (over ssh -T, TERM is unset as well).
-    require_terminal();
-    const TerminalSetting setting = read_terminal_setting();
-    prepare_restore(setting.caps);
-    return std::unique_ptr<Terminal>(new Terminal(console, setting, options));
+    fd = open_controlling_terminal();
+    FoundOrRefused found = find_terminal_entry(environment("TERM"));
+    if (!found.entry) throw NoTerminal(found.refusal);
+    return std::unique_ptr<Terminal>(new Terminal(fd, console, std::move(*found.entry), options));
   } catch (...) {
+    if (fd >= 0) ::close(fd);
     one_open = false;
     throw;
   }
 }
 
-Terminal::Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options)
-    : tty_(setting.size_fallback),
+Terminal::Terminal(int fd, const Console& console, FoundEntry entry, TerminalOptions options)
+    : console_(console),
+      opened_at_(console.revision()),
+      options_(options),
+      charset_(locale_charset()),
+      tty_(fd, size_to_draw({}, size_from_environment(environment("COLUMNS"), environment("LINES")),
+                            entry.size())),
       speaker_(tty_.fd()),
-      reader_(tty_.fd(), setting.charset),
-      writer_(tty_.fd(), console, setting.caps, setting.charset,
-              enter_sequence(setting.caps, !setting.charset.utf8), tty_.size()),
+      reader_(tty_.fd(), charset_),
+      entry_(std::move(entry)),
       children_(signals_) {
   static const bool registered = std::atexit(restore_at_exit) == 0;
   (void)registered;
-  if (!options.cursor_below_at_end) writer_.leave_cursor_at_end();
   reader_.read_sparingly(options.hand_over_at_key_boundary);
-  writer_.end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
-  tty_.enter_raw();
-  writer_.send_enter_sequence();
+}
+
+// The writer, made at its first need or while the start's companion runs.
+TtyWriter& Terminal::writer() {
+  if (!writer_) finish_setting();
+  return *writer_;
+}
+
+// The rest of the setting: what the terminal can do, in the colours wished
+// for; the restore routine's bytes; the writer.
+void Terminal::finish_setting() {
+  const TerminalEntry entry = entry_->read(colour_wish());
+  entry_.reset();
+  const Capabilities& caps = *entry.caps;
+  prepare_restore(caps);
+  writer_.emplace(tty_.fd(), console_, caps, charset_, enter_sequence(caps, !charset_.utf8),
+                  tty_.size(), opened_at_);
+  if (!options_.cursor_below_at_end) writer_->leave_cursor_at_end();
+  writer_->end_writes_on(signals_.ending_fd(), [this] { end_if_asked(); });
 }
 
 Terminal::~Terminal() {
@@ -165,7 +178,11 @@ std::chrono::milliseconds Terminal::until_next_second() {
 }
 
 void Terminal::flush() {
-  writer_.flush();
+  // Nothing drawn since opening: nothing to send, and the setting may still
+  // be finished while a companion runs.
+  if (!writer_ && console_.revision() == opened_at_) return;
+  if (writer().has_own_picture()) take_unless_taken();
+  writer().flush();
 }
 
 int Terminal::run_program(const std::string& path, const std::vector<std::string>& argv) {
@@ -179,7 +196,12 @@ int Terminal::run_program(const std::string& path, const std::vector<std::string
   deferred_ = true;
   int status = -1;
   try {
-    status = children_.run(path, argv);
+    // While it runs: what is left of the setting, and the time zone, read
+    // once for the clock that the next screen may show.
+    status = children_.run(path, argv, [this] {
+      writer();
+      ::tzset();
+    });
   } catch (...) {
     deferred_ = false;
     throw;
@@ -187,7 +209,7 @@ int Terminal::run_program(const std::string& path, const std::vector<std::string
   deferred_ = false;
   take_back();
   // What the command showed, if anything, stands where our picture would.
-  writer_.outside_picture_shown();
+  writer().outside_picture_shown();
   act_on_signals();
   return status;
 }
@@ -201,7 +223,8 @@ void Terminal::hand_back() {
 }
 
 TermSize Terminal::size() const {
-  return writer_.size();
+  // The writer takes the size the terminal reports when it is made.
+  return writer_ ? writer_->size() : tty_.size();
 }
 
 void Terminal::read_to_key_boundary() {
@@ -214,7 +237,7 @@ void Terminal::read_to_key_boundary() {
 // Whether a key waits for the screens: none does while the size notice
 // hides them.
 bool Terminal::key_for_the_screens() {
-  if (!notice_hides_the_screen(writer_.size())) return reader_.has_key();
+  if (!notice_hides_the_screen(writer().size())) return reader_.has_key();
   if (drop_keys_behind_notice(reader_) && !interrupt_foreground_job(tty_.fd())) {
     // Without a foreground job to signal, the program alone ends as
     // interrupted.
@@ -230,13 +253,14 @@ bool Terminal::key_for_the_screens() {
 // Nothing drawn since the last frame (the clock's next wait) needs no look
 // at the terminal at all.
 void Terminal::flush_unless_typeahead() {
-  if (!writer_.drawn_since_frame()) return;
+  if (!writer().drawn_since_frame()) return;
   if (!reader_.typeahead()) flush();
 }
 
 // Waits for input, a signal or `until` (none: as long as it takes), then
 // handles what came: signals first, then bytes, then the decoder's clock.
 void Terminal::pump(std::optional<Clock::time_point> until) {
+  take_unless_taken();  // keys come one by one, unechoed, only in raw mode
   const TtyReader::Ready ready = reader_.wait(until, signals_.wake_fd());
   if (ready.woken) signals_.drain();
   act_on_signals();
@@ -262,16 +286,23 @@ void Terminal::act_on_signals() {
 
 // Raw mode again, the size re-read, and the next flush repaints whole.
 void Terminal::take_back() {
+  TtyWriter& out = writer();  // first: the restore routine's bytes are set
   tty_.enter_raw();
-  writer_.send_enter_sequence();
-  writer_.repaint_at(tty_.size());
+  out.enter_with_next_frame();
+  out.repaint_at(tty_.size());
+  taken_ = true;
+}
+
+// The first time the program shows or reads anything.
+void Terminal::take_unless_taken() {
+  if (!taken_) take_back();
 }
 
 void Terminal::repaint_after(bool modes_lost) {
   if (modes_lost) {
     take_back();
   } else {
-    writer_.repaint_at(tty_.size());
+    writer().repaint_at(tty_.size());
   }
   flush();
 }

@@ -26,26 +26,12 @@
 #include "tty/child_runner.h"
 #include "tty/no_terminal.h"
 #include "tty/signals.h"
+#include "tty/terminfo.h"
 #include "tty/tty.h"
 #include "tty/tty_reader.h"
 #include "tty/tty_writer.h"
 
 namespace tavelin {
-
-// How the terminal at hand is driven: what it can do and the character set
-// it speaks.
-struct TerminalSetting {
-  Capabilities caps;
-  Charset charset;
-  // The size to draw for where the terminal reports none.
-  TermSize size_fallback;
-};
-
-// Reads TERM (through the terminal database), the colour wishes (NO_COLOR,
-// TAVELIN_COLOURS=terminal, COLORTERM), LINES and COLUMNS, and the locale.
-// Throws NoTerminal, with a one-line reason that names TERM, when the
-// terminal cannot show the screens; nothing is written anywhere.
-TerminalSetting read_terminal_setting();
 
 // How a program uses the terminal beyond the screens' own needs.
 struct TerminalOptions {
@@ -67,11 +53,16 @@ struct TerminalOptions {
 // and the speaker and the clock beside them.
 class Terminal final : public Devices {
  public:
-  // Reads the terminal's setting, opens /dev/tty, saves its modes, enters raw
-  // mode and installs the signal handling. Throws NoTerminal when there is
-  // no terminal (said first, whatever TERM holds) or it cannot show the
-  // screens, before anything is sent to it. Only one may be open
-  // (std::logic_error otherwise).
+  // Opens /dev/tty, finds TERM's entry in the terminal database, reads
+  // LINES and COLUMNS, saves the terminal's modes and installs the signal
+  // handling. The terminal itself is left as it is until the program first
+  // shows or reads something (then raw mode, the enter sequence with the
+  // first frame): a companion run before that finds it exactly as the
+  // program was started, and while the first one runs the entry's record is
+  // read in the colours wished for (NO_COLOR, TAVELIN_COLOURS=terminal,
+  // COLORTERM). Throws NoTerminal when there is no terminal (said first,
+  // whatever TERM holds) or it cannot show the screens, before anything is
+  // sent to it. Only one may be open (std::logic_error otherwise).
   static std::unique_ptr<Terminal> open(const Console& console, TerminalOptions options = {});
   ~Terminal() override;  // restores the terminal
   Terminal(const Terminal&) = delete;
@@ -122,28 +113,42 @@ class Terminal final : public Devices {
   std::chrono::milliseconds until_next_second() override;
 
  private:
-  Terminal(const Console& console, const TerminalSetting& setting, TerminalOptions options);
+  Terminal(int fd, const Console& console, FoundEntry entry, TerminalOptions options);
+
+  TtyWriter& writer();
+  void finish_setting();
 
   bool key_for_the_screens();
   void flush_unless_typeahead();
   void pump(std::optional<TtyReader::Clock::time_point> until);
   void act_on_signals();
   void take_back();
+  void take_unless_taken();
   void repaint_after(bool modes_lost);
   void suspend();
   void end_if_asked();
   [[noreturn]] void terminate_by(int signo);
 
+  const Console& console_;
+  // The console's revision when the terminal was opened: the terminal keeps
+  // its picture until the console changes from it.
+  const unsigned long opened_at_;
+  const TerminalOptions options_;
+  const Charset charset_;
   Tty tty_;
   SignalWatch signals_;
   Speaker speaker_;
   TtyReader reader_;
-  TtyWriter writer_;
+  // The entry found at opening, until its record is read and the writer made.
+  std::optional<FoundEntry> entry_;
+  std::optional<TtyWriter> writer_;
   ChildRunner children_;
   // The clock's local time, broken down once a minute: it is read every second.
   MinuteClock clock_;
   // Termination requests wait while a child runs on the terminal.
   bool deferred_ = false;
+  // Raw mode has been entered once: the terminal is the program's.
+  bool taken_ = false;
 };
 
 }  // namespace tavelin

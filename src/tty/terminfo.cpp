@@ -396,30 +396,24 @@ Lookup set_up(std::string_view term, std::string& used) {
 }
 
 // The refusal `message`, a text that names the terminal by its "%s".
-TerminalEntry refused(std::string_view term, const char* message) {
-  TerminalEntry entry;
-  entry.refusal = fill_in(translate(message), {visible_text(term)});
-  return entry;
+std::string refusal(std::string_view term, const char* message) {
+  return fill_in(translate(message), {visible_text(term)});
 }
 
-TerminalEntry from_database(std::string_view term, const std::string& used,
-                            const ColourWish& wish) {
+// Why the current terminal cannot be used, or nothing (its cursor template
+// then in `cursor`).
+std::optional<const char*> unfit(std::optional<CursorAddress>& cursor) {
   const char* cup = tigetstr("cup");
   if (!present(cup) || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
-    return refused(term, N_("the terminal \"%s\" cannot place the cursor; run tavelin in a "
-                            "full-screen terminal"));
+    return N_("the terminal \"%s\" cannot place the cursor; run tavelin in a full-screen terminal");
   }
-  std::optional<CursorAddress> cursor = cursor_template(cup);
+  cursor = cursor_template(cup);
   if (!cursor) {
-    return refused(term,
-                   N_("the terminal \"%s\" places the cursor in a way not understood; run tavelin "
-                      "in a full-screen terminal"));
+    return N_(
+        "the terminal \"%s\" places the cursor in a way not understood; run tavelin in a "
+        "full-screen terminal");
   }
-  TerminalEntry entry;
-  entry.caps = read_entry(std::move(*cursor), wish, used);
-  entry.entry_name = used;
-  entry.size = TermSize{std::max(0, tigetnum("cols")), std::max(0, tigetnum("lines"))};
-  return entry;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -443,28 +437,77 @@ std::vector<std::string> entry_candidates(std::string_view term) {
   return names;
 }
 
-TerminalEntry look_up_terminal(std::string_view term, const ColourWish& wish) {
+// Makes the entries that find_terminal_entry hands out.
+struct EntryFinder {
+  static FoundEntry found(std::string used, CursorAddress cursor) {
+    const TermSize size{std::max(0, tigetnum("cols")), std::max(0, tigetnum("lines"))};
+    return FoundEntry(std::move(used), std::move(cursor), size);
+  }
+};
+
+FoundEntry::FoundEntry(std::string used, CursorAddress cursor, TermSize size)
+    : used_(std::move(used)), cursor_(std::move(cursor)), size_(size) {}
+
+FoundEntry::FoundEntry(FoundEntry&& other) noexcept
+    : used_(std::move(other.used_)),
+      cursor_(std::move(other.cursor_)),
+      size_(other.size_),
+      loaded_(other.loaded_) {
+  other.loaded_ = false;
+}
+
+FoundEntry::~FoundEntry() {
+  if (loaded_) del_curterm(cur_term);
+}
+
+TerminalEntry FoundEntry::read(const ColourWish& wish) {
+  TerminalEntry entry;
+  entry.caps = read_entry(std::move(cursor_), wish, used_);
+  entry.entry_name = used_;
+  entry.size = size_;
+  del_curterm(cur_term);
+  loaded_ = false;
+  return entry;
+}
+
+FoundOrRefused find_terminal_entry(std::string_view term) {
+  FoundOrRefused answer;
   if (term.empty()) {
-    TerminalEntry entry;
-    entry.refusal = translate("TERM is not set; run tavelin in a full-screen terminal");
-    return entry;
+    answer.refusal = translate("TERM is not set; run tavelin in a full-screen terminal");
+    return answer;
   }
   std::string used;
   switch (set_up(term, used)) {
     case Lookup::missing:
-      return refused(term,
-                     N_("the terminal \"%s\" is not in this machine's terminal database, or is "
-                        "only a generic type; run tavelin in a full-screen terminal"));
+      answer.refusal = refusal(
+          term, N_("the terminal \"%s\" is not in this machine's terminal database, or is only a "
+                   "generic type; run tavelin in a full-screen terminal"));
+      return answer;
     case Lookup::hardcopy:
-      return refused(term,
-                     N_("the terminal \"%s\" prints on paper and cannot place the cursor; run "
-                        "tavelin in a full-screen terminal"));
+      answer.refusal = refusal(term, N_("the terminal \"%s\" prints on paper and cannot place the "
+                                        "cursor; run tavelin in a full-screen terminal"));
+      return answer;
     case Lookup::found:
       break;
   }
-  TerminalEntry entry = from_database(term, used, wish);
-  del_curterm(cur_term);
-  return entry;
+  std::optional<CursorAddress> cursor;
+  if (const std::optional<const char*> why = unfit(cursor)) {
+    del_curterm(cur_term);
+    answer.refusal = refusal(term, *why);
+    return answer;
+  }
+  answer.entry.emplace(EntryFinder::found(std::move(used), std::move(*cursor)));
+  return answer;
+}
+
+TerminalEntry look_up_terminal(std::string_view term, const ColourWish& wish) {
+  FoundOrRefused found = find_terminal_entry(term);
+  if (!found.entry) {
+    TerminalEntry entry;
+    entry.refusal = std::move(found.refusal);
+    return entry;
+  }
+  return found.entry->read(wish);
 }
 
 }  // namespace tavelin

@@ -39,6 +39,42 @@ struct TerminalEntry {
 // terminal's palette keeps its sixteen wherever it has them.
 TerminalEntry look_up_terminal(std::string_view term, const ColourWish& wish = {});
 
+// An entry the database holds for a terminal the program can run on, its
+// record not read yet: whether a terminal is refused is known at once, while
+// the reading of what it can do may wait (for as long as a companion runs).
+// It keeps the entry loaded as the database's current terminal, so one
+// lives at a time.
+class FoundEntry {
+ public:
+  FoundEntry(FoundEntry&& other) noexcept;
+  FoundEntry& operator=(FoundEntry&&) = delete;
+  FoundEntry(const FoundEntry&) = delete;
+  FoundEntry& operator=(const FoundEntry&) = delete;
+  ~FoundEntry();  // lets the loaded entry go
+
+  // The entry's cols and lines; 0 where it has none.
+  TermSize size() const { return size_; }
+  // The entry's record, read as look_up_terminal reads it; the loaded entry
+  // goes with it. Once.
+  TerminalEntry read(const ColourWish& wish);
+
+ private:
+  friend struct EntryFinder;
+  FoundEntry(std::string used, CursorAddress cursor, TermSize size);
+
+  std::string used_;
+  CursorAddress cursor_;
+  TermSize size_;
+  bool loaded_ = true;
+};
+
+// The first half of look_up_terminal: the entry for `term`, or the refusal.
+struct FoundOrRefused {
+  std::optional<FoundEntry> entry;
+  std::string refusal;  // why not, when there is no entry
+};
+FoundOrRefused find_terminal_entry(std::string_view term);
+
 // The names tried for `term`, in order: itself, then its family's entries.
 std::vector<std::string> entry_candidates(std::string_view term);
 

@@ -20,11 +20,13 @@ namespace {
   throw NoTerminal(fill_in(translate(what), {reason_of(error)}));
 }
 
+}  // namespace
+
 // O_NOCTTY: a program without a controlling terminal must not gain one.
 // Started where no terminal is (over ssh without one: ssh -T, or a command
 // given to ssh, input from a pipe; from cron or a service), the message
 // says what is missing and how to get it.
-int open_terminal() {
+int open_controlling_terminal() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) return fd;
   const int error = errno;
@@ -37,12 +39,6 @@ int open_terminal() {
   no_terminal(N_("there is no terminal: run tavelin in a full-screen terminal (over ssh: ssh -t); "
                  "/dev/tty: %s"),
               error);
-}
-
-}  // namespace
-
-void require_terminal() {
-  ::close(open_terminal());
 }
 
 termios raw_modes(const termios& original) {
@@ -61,8 +57,7 @@ termios raw_modes(const termios& original) {
   return raw;
 }
 
-Tty::Tty(TermSize size_fallback) : fallback_(size_fallback) {
-  fd_ = open_terminal();
+Tty::Tty(int fd, TermSize size_fallback) : fd_(fd), fallback_(size_fallback) {
   if (::tcgetattr(fd_, &original_) != 0) {
     const int error = errno;
     ::close(fd_);

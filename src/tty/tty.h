@@ -13,16 +13,19 @@ namespace tavelin {
 // it was.
 termios raw_modes(const termios& original);
 
+// Opens the controlling terminal (/dev/tty, non-blocking) for a Tty to adopt.
 // Throws NoTerminal, with a message that says so plainly, when this process
 // has no controlling terminal to run on.
-void require_terminal();
+int open_controlling_terminal();
 
 class Tty {
  public:
-  // Opens /dev/tty, saves its modes and arms the restore routine for them.
-  // `size_fallback`: the size to give where the terminal reports none (see
-  // window_size.h). Throws NoTerminal when there is no controlling terminal.
-  explicit Tty(TermSize size_fallback = {});
+  // Adopts `fd`, the controlling terminal opened by
+  // open_controlling_terminal(), saves its modes and arms the restore routine
+  // for them. `size_fallback`: the size to give where the terminal reports
+  // none (see window_size.h). Throws NoTerminal (the terminal closed) when
+  // its modes cannot be read.
+  explicit Tty(int fd, TermSize size_fallback = {});
   // Leaves raw mode and closes the terminal.
   ~Tty();
   Tty(const Tty&) = delete;

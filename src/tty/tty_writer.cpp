@@ -11,19 +11,24 @@
 namespace tavelin {
 
 TtyWriter::TtyWriter(int fd, const Console& console, const Capabilities& caps,
-                     const Charset& charset, std::string enter, TermSize size)
+                     const Charset& charset, std::string enter, TermSize size,
+                     unsigned long opened_at)
     : fd_(fd),
       console_(console),
       presenter_(caps, charset),
       enter_(std::move(enter)),
       size_(size),
-      foreign_revision_(console.revision()) {}
+      foreign_revision_(opened_at) {}
 
 void TtyWriter::flush() {
   flushed_revision_ = console_.revision();
-  if (console_.revision() == foreign_revision_) return;
-  const std::string bytes = presenter_.frame(console_, size_);
+  if (!has_own_picture()) return;
+  std::string bytes = presenter_.frame(console_, size_);
   if (bytes.empty()) return;
+  if (enter_due_) {
+    bytes.insert(0, enter_);
+    enter_due_ = false;
+  }
   note_picture(last_row_in_use(console_));
   write_all(bytes);
 }

@@ -19,14 +19,19 @@ class TtyWriter {
  public:
   // Shows `console` on `fd` (the terminal, non-blocking) of size `size`;
   // `enter` is what enters raw mode on this terminal. Until something is
-  // drawn on the console, the terminal keeps the picture it has.
+  // drawn on the console after its revision `opened_at` (when the terminal
+  // was opened), the terminal keeps the picture it has.
   TtyWriter(int fd, const Console& console, const Capabilities& caps, const Charset& charset,
-            std::string enter, TermSize size);
+            std::string enter, TermSize size, unsigned long opened_at);
 
-  // Sends the enter sequence, once raw modes are set.
-  void send_enter_sequence() { write_all(enter_); }
+  // Raw modes are set: the enter sequence goes out ahead of the next frame,
+  // in the same write (only the frames need what it switches).
+  void enter_with_next_frame() { enter_due_ = true; }
   // Makes the console's picture visible: sends what changed, in one write.
   void flush();
+  // Whether the next flush has a picture of ours to send: the console has
+  // changed since the terminal last showed someone else's.
+  bool has_own_picture() const { return console_.revision() != foreign_revision_; }
   // Whether the console has changed since the last flush.
   bool drawn_since_frame() const { return console_.revision() != flushed_revision_; }
 
@@ -62,6 +67,7 @@ class TtyWriter {
   // picture: at opening, and when an outside command ended.
   unsigned long foreign_revision_;
   unsigned long flushed_revision_ = 0;  // the console's revision at the last flush
+  bool enter_due_ = false;              // the enter sequence goes with the next frame
   bool cursor_at_end_ = true;           // endings put the cursor below the picture
   int ending_fd_ = -1;
   std::function<void()> end_;

@@ -107,6 +107,44 @@ TEST(InPlace, TheCompanionRunsAsBExeWithItsDataFile) {
   EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
 }
 
+// A viewer's stand-in that says it runs, then waits for a line in the
+// terminal's modes as it finds them.
+constexpr std::string_view kWaitingViewer = "#!/bin/sh\nprintf 'VIEWER RUNS'\nread line\n";
+constexpr std::string_view kViewerRuns = "VIEWER RUNS";
+
+// Reads what is drawn until `text` has been, at `from` or later; false when
+// nothing more comes.
+bool await_drawn(PtySession& pty, std::string_view text, std::size_t from = 0) {
+  while (pty.drawn().find(text, from) == std::string::npos) {
+    if (!pty.collect(kPatience)) return false;
+  }
+  return true;
+}
+
+// The program takes the terminal only after the companion run: the viewer
+// meets it as the program was started, nothing sent to it before and its
+// modes untouched (no raw mode taken and given back).
+TEST(InPlace, TheViewerFindsTheTerminalAsTheProgramWasStarted) {
+  TempDir dir;
+  const std::string run = dir / "run";
+  fs::create_directory(run);
+  copy_companions(run, {"tav1.dat", "tav3.dat"});
+  std::ofstream(run + "/tav2.dat", std::ios::binary) << kWaitingViewer;
+  fs::permissions(run + "/tav2.dat", fs::perms::owner_all);
+  TavelinSession tavelin(program_in(run, dir));
+  PtySession& pty = tavelin.pty();
+  ASSERT_TRUE(await_drawn(pty, kViewerRuns));
+  EXPECT_EQ(pty.drawn().substr(0, pty.drawn().find(kViewerRuns)), "");
+  EXPECT_TRUE(testing::same_modes(pty.modes(), pty.modes_before()));
+  tavelin.type("\r");
+  ASSERT_TRUE(tavelin.await_menu({1, 1}));
+  const std::size_t menu_drawn = pty.drawn().size();
+  tavelin.type(keys::kEscape);
+  ASSERT_TRUE(await_drawn(pty, kViewerRuns, menu_drawn));  // the closing run
+  tavelin.type("\r");
+  EXPECT_TRUE(exited_with_zero(tavelin.await_exit()));
+}
+
 TEST(InPlace, AKillDuringTheTitleLeavesTheDirectoryForTheNextStart) {
   TempDir dir;
   const std::string run = companion_directory(dir);
